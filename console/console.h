@@ -1,0 +1,51 @@
+// The console: everything the program reports reaches the user through these operations.
+//
+// ConsoleMode is settled once at start: standard output on the console device is Screen, where
+// the console keeps its own row and column, wraps before the 81st character and hides the cursor
+// while the program runs; anything else is Redirected, where every character goes to standard
+// output as one byte and a line end is CR LF.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pell {
+
+enum class ConsoleMode { Screen, Redirected };
+
+inline constexpr size_t kLineWidth = 80;
+
+// Start check 5: note the screen's state (line width, cursor position and shape). Clears nothing.
+void NoteScreenState();
+// Start check 7: settle ConsoleMode and whether standard input is the console.
+void SettleConsoleMode();
+ConsoleMode CurrentConsoleMode();
+bool InputIsConsole();
+
+// The three printing operations; each applies the fit rule first.
+void PrintLine(std::string_view text);
+void PrintText(std::string_view text);
+void PrintNumber(float number);
+void LineEnd();
+
+// The number text of a single-precision value: sign position, at most 7 significant digits.
+std::string FormatSingle(float number);
+// The fit rule: with `used` characters on the line, does an item of `length` start a new line?
+bool NeedsLineEndFirst(size_t used, size_t length, size_t line_width);
+
+// Around a command-interpreter call: show the cursor at the console's position; afterwards take
+// the position where the interpreter left it, hide the cursor again, and end the line when it
+// stands below the text area.
+void HandConsoleToInterpreter();
+void TakeConsoleBack();
+
+// Program end: when the screen was written (or handed to an interpreter), leave the cursor at
+// the console's position and show it in its shape from the start. Prints nothing.
+void GiveScreenBack();
+
+// The error report writes its line ends straight to standard output; the console follows: the
+// column goes back to 1 and the row down by one, not below the last row of the text area.
+void NoteDirectLineEnd();
+
+}  // namespace pell

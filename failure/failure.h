@@ -1,0 +1,100 @@
+// Every way a run ends: the normal end, a numbered error with its report, a fatal system
+// message; the start checks before the run; and the rules, shared by every step that touches a
+// file or builds a text string, that turn DOS's answers into error numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos/dos_types.h"
+#include "platform/dos/machine.h"
+#include "platform/dos/memory.h"
+
+namespace pell {
+
+// The numbers the user sees in the error report; not DOS's numbers.
+enum class ErrorNumber : uint8_t {
+  IllegalFunctionCall = 5,
+  Overflow = 6,
+  OutOfMemory = 7,
+  DivisionByZero = 11,
+  OutOfStringSpace = 14,
+  StringFormulaTooComplex = 16,
+  DeviceTimeout = 24,
+  DeviceFault = 25,
+  OutOfPaper = 27,
+  BadFileNameOrNumber = 52,
+  FileNotFound = 53,
+  DeviceIoError = 57,
+  FileAlreadyExists = 58,
+  BadFileName = 64,
+  TooManyFiles = 67,
+  DeviceUnavailable = 68,
+  PermissionDenied = 70,
+  DiskNotReady = 71,
+  DiskMediaError = 72,
+  PathFileAccessError = 75,
+  PathNotFound = 76,
+  SourceIsCurrentDirectory = 77,
+};
+
+enum class FatalMessage { RequiresDos210, MemoryArenaError, FarHeapCorrupt };
+
+// The MessageTable: the text of a number, "Unprintable error" for one without text.
+std::string_view MessageText(ErrorNumber number);
+std::string_view FatalText(FatalMessage message);
+
+// Where the failing step was called from, printed as SSSS:OOOO. Segment 0 on this platform; the
+// offset is (run step << 8) | call within the step, stable from build to build.
+struct ErrorLocation {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+};
+constexpr ErrorLocation StepLocation(uint8_t step, uint8_t call = 0) {
+  return ErrorLocation{0, static_cast<uint16_t>(step << 8 | call)};
+}
+// The run sequence names the step it is carrying out; an error report names that place.
+void EnterStep(ErrorLocation location);
+
+// The module name field: the program name padded with blanks to 8 characters.
+void SetModuleName(std::string_view program_name);
+
+[[noreturn]] void RaiseError(ErrorNumber number);
+[[noreturn]] void RaiseFatal(FatalMessage message);
+[[noreturn]] void EndRun();
+
+// Start checks 1 to 8, before the first step of the run.
+void RunStartChecks();
+
+// --- The program's open files: every end closes what is still open. -------------------------
+void NoteFileOpened(dos::Handle handle);
+void NoteFileClosed(dos::Handle handle);
+
+// --- Around a command-interpreter call ----------------------------------------------------------
+// Vectors, Ctrl-Break flag: give back what the start checks took over, and take it again.
+void GiveBackVectorsAndBreakFlag();
+void TakeVectorsAndBreakFlagAgain();
+
+// --- Shared rules -------------------------------------------------------------------------------
+// The device and disk table: first row that fits. `extended` is what 59h reports, read only
+// under DOS 3 or later.
+ErrorNumber CriticalErrorNumber(const dos::CriticalError& error, dos::DosVersion version,
+                                uint16_t extended);
+// A refused read, write or close of a file the program holds open.
+ErrorNumber RefusedTransferNumber(bool is_device, dos::DosVersion version, uint16_t extended);
+[[noreturn]] void RaiseRefusedTransfer(bool is_device);
+// True for DOS 3 or later when 59h reports a sharing (20h) or lock (21h) violation.
+bool IsSharingOrLockViolation();
+// A memory request's answer: ArenaTrashed is fatal "DOS memory-arena error", NotEnoughMemory
+// is handed back (true), any other error is fatal "Far heap corrupt"; success gives false.
+bool NotEnoughMemory(const dos::MemoryAnswer& answer);
+
+// Text-string limits: a string longer than 32,767 characters raises error 5; the string area
+// (kStringAreaBytes in this build) full raises error 14.
+inline constexpr size_t kMaxStringLength = 32767;
+void CheckStringLength(size_t length);
+void ChargeStringSpace(size_t bytes);
+void ReleaseStringSpace(size_t bytes);
+
+}  // namespace pell

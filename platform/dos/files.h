@@ -1,0 +1,93 @@
+// File, directory and device services of our host DOS (int 21h, the handle functions).
+//
+// Every path is a DOS path: an optional drive, `\` or `/` as separators, rooted or relative to
+// the current directory, `.` and `..`. Drive C: is the host root and the only drive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_types.h"
+
+namespace dos {
+
+enum class OpenAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };  // compatibility sharing mode
+enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
+
+// File attribute bits, as in a directory entry.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+// Device information bits (IOCTL 4400h).
+inline constexpr uint16_t kInfoConsoleInput = 0x0001;   // character device: standard input
+inline constexpr uint16_t kInfoConsoleOutput = 0x0002;  // character device: standard output
+inline constexpr uint16_t kInfoNulDevice = 0x0004;
+inline constexpr uint16_t kInfoClockDevice = 0x0008;
+inline constexpr uint16_t kInfoRawMode = 0x0020;        // character device: binary mode
+inline constexpr uint16_t kInfoIsDevice = 0x0080;       // set for a character device
+inline constexpr uint16_t kInfoDriveMask = 0x003F;      // file: drive number, 0 = A:
+inline constexpr uint16_t kInfoNotWritten = 0x0040;     // file: not written since opened
+
+// 3Dh: open an existing file or device.
+DosResult<Handle> Open(std::string_view path, OpenAccess access);
+// 3Ch: create a file, or truncate an existing one to zero bytes, and open it for read and write.
+DosResult<Handle> Create(std::string_view path, uint8_t attributes);
+// 3Fh, 40h: a count of zero for Write writes nothing (it does not truncate here).
+DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count);
+DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count);
+// 3Eh: the handle is released even when the close is refused.
+DosResult<void> Close(Handle handle);
+// 42h: returns the new position from the start of the file.
+DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin);
+// 41h: delete one file (no wildcards); a read-only file is refused with AccessDenied.
+DosResult<void> Delete(std::string_view path);
+// 4300h: the attributes of a file or directory.
+DosResult<uint8_t> GetAttributes(std::string_view path);
+// 4400h, 4401h. Raw mode on a device is bookkeeping: no host terminal setting changes.
+DosResult<uint16_t> GetDeviceInfo(Handle handle);
+DosResult<void> SetDeviceInfo(Handle handle, uint16_t info);
+
+// One entry of the DOS view of a directory, as find first / find next (4Eh, 4Fh) report it.
+struct FindEntry {
+  std::string name;  // 8.3 form in upper case: "EMPTY.TXT", "README"; a full stop only with an extension
+  uint8_t attributes = 0;
+  uint32_t size = 0;
+  uint16_t date = 0;  // DOS packed: (year - 1980) << 9 | month << 5 | day
+  uint16_t time = 0;  // DOS packed: hours << 11 | minutes << 5 | seconds / 2
+};
+
+// 4Eh/4Fh in one: every entry of the DOS view whose 8.3 name matches the pattern's last
+// component (`*` and `?` with their DOS 8.3 meaning), files and directories alike, in byte order
+// of the names. The caller filters by attribute. An empty match is NoMoreFiles; a missing
+// directory on the way is PathNotFound.
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
+
+// 19h: the current drive, 0 = A:. Always 2 (C:) here.
+uint8_t GetCurrentDrive();
+// 47h: the current directory of a drive (0 = current, 1 = A:, ...) the DOS way: no drive, no
+// leading backslash, `\` separators, a-z in upper case. Other drives than C: are InvalidDrive.
+DosResult<std::string> GetCurrentDirectory(uint8_t drive);
+// 60h: the canonical full form of a path ("C:\TMP\SRC"), with host symbolic links followed, so
+// that two spellings of one directory give one text.
+DosResult<std::string> TrueName(std::string_view path);
+// 0Dh: write every buffer to the disk.
+void ResetDisk();
+
+// 59h: what the last failing call reported.
+struct ExtendedError {
+  uint16_t code = 0;
+  uint8_t error_class = 0;
+  uint8_t action = 0;
+  uint8_t locus = 0;
+};
+ExtendedError GetExtendedError();
+// Records the answer of a failing call for 59h; used by every service of the layer.
+void RecordExtendedError(uint16_t code);
+
+}  // namespace dos

@@ -1,0 +1,29 @@
+// The memory arena: a simulated 640 KiB of conventional memory with the program's block in it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos/dos_types.h"
+
+namespace dos {
+
+inline constexpr uint16_t kArenaParagraphs = 0xA000;  // 640 KiB in 16-byte paragraphs
+
+// The answer of 48h/49h/4Ah: on success `paragraphs` is the block's size; on NotEnoughMemory it
+// is the largest size DOS could give; ArenaTrashed when the chain is damaged.
+struct MemoryAnswer {
+  DosError error = DosError::None;
+  uint16_t paragraphs = 0;
+  uint16_t segment = 0;  // 48h: the new block
+};
+
+// 4Ah on the program's own block (the PSP's).
+MemoryAnswer ResizeProgramBlock(uint16_t paragraphs);
+uint16_t ProgramBlockParagraphs();
+// The paragraphs the program's code, data and stack need at the least: a resize below is refused.
+uint16_t ProgramMinimumParagraphs();
+// 48h and 49h.
+MemoryAnswer AllocateBlock(uint16_t paragraphs);
+MemoryAnswer FreeBlock(uint16_t segment);
+
+}  // namespace dos

@@ -1,0 +1,56 @@
+// The program's own process: its start, command tail, environment block, EXEC and its end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos_types.h"
+
+namespace dos {
+
+// Sets the process up as DOS would have: called first thing in main. The command tail is a
+// blank and the arguments joined by single blanks, at most 127 bytes. The environment block is
+// the host environment in order; without a COMSPEC= entry one is appended naming
+// `shipped_interpreter` (a file name such as "command.com") in the directory of the running
+// executable, so that a fresh install runs out of the box.
+void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
+
+// The PSP's command tail from offset 81h: the tail's bytes followed by its carriage return.
+std::string_view CommandTail();
+
+// The environment block: entries "NAME=value", each ended by a NUL, then one more NUL.
+std::string_view EnvironmentBlock();
+
+// A file control block as the filename parser (29h) fills it.
+struct Fcb {
+  uint8_t drive = 0;  // 0 = default, 1 = A:
+  std::array<char, 11> name{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+};
+// 29h: parse a file name from the start of `text` into an FCB; returns how many bytes it used.
+size_t ParseFilename(std::string_view text, Fcb& fcb);
+
+// The parameter block of 4B00h.
+struct ExecParameters {
+  uint16_t environment_segment = 0;  // 0: the child gets a copy of the program's environment
+  std::string_view command_tail;     // count byte, the characters, carriage return
+  Fcb fcb1;
+  Fcb fcb2;
+};
+
+// 4B00h: load and execute `program` (a DOS path) and wait for it to end. Not found: FileNotFound
+// (PathNotFound when a directory on the way is missing); not executable: AccessDenied; the child
+// does not fit in free memory: NotEnoughMemory. The child gets the command tail's characters,
+// the environment, the current directory and the standard handles; SIGINT is the child's while it
+// runs.
+DosResult<void> Exec(std::string_view program, const ExecParameters& parameters);
+
+// 4Dh: the return code of the last child.
+uint8_t GetChildReturnCode();
+
+// 4Ch: end the process with a return code. 20h: DOS's old terminate, return code 0.
+[[noreturn]] void Terminate(uint8_t return_code);
+[[noreturn]] void TerminateOld();
+
+}  // namespace dos
