@@ -1,0 +1,59 @@
+// Current drive and directory, canonical names, and flushing the disk.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos/file_host.h"
+#include "platform/dos/names.h"
+
+namespace dos {
+namespace {
+
+constexpr uint8_t kDriveCNumber = 2;       // 19h numbering: 0 = A:
+constexpr uint8_t kDefaultDrive = 0;       // 47h numbering: 0 = current, 1 = A:
+constexpr uint8_t kDriveCOneBased = 3;
+
+// DOS's canonical name of a device: the drive, a slash and the device's own name.
+std::string DeviceTrueName(host::DeviceKind device, std::string_view path) {
+  if (device == host::DeviceKind::Nul) return "C:/NUL";
+  if (device == host::DeviceKind::Con) return "C:/CON";
+  size_t start = path.find_last_of("\\/:");
+  std::string_view last = path.substr(start == std::string_view::npos ? 0 : start + 1);
+  std::string name = host::UpperAscii(last.substr(0, last.find('.')));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return "C:/" + name;
+}
+
+}  // namespace
+
+uint8_t GetCurrentDrive() { return kDriveCNumber; }
+
+DosResult<std::string> GetCurrentDirectory(uint8_t drive) {
+  if (auto scripted = host::ScriptedFailure(script::Service::CurrentDirectory)) return *scripted;
+  if (drive != kDefaultDrive && drive != kDriveCOneBased) return host::Fail(DosError::InvalidDrive);
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return host::Fail(DosError::PathNotFound);
+  return host::DosFormOfHostPath(buffer);
+}
+
+DosResult<std::string> TrueName(std::string_view path) {
+  if (auto scripted = host::ScriptedFailure(script::Service::TrueName, path)) return *scripted;
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
+  if (!resolved) return host::Fail(resolved.error());
+  if (resolved->device != host::DeviceKind::None) return DeviceTrueName(resolved->device, path);
+  if (!resolved->exists) return host::Fail(DosError::FileNotFound);
+  char* real = realpath(resolved->host_path.c_str(), nullptr);
+  if (real == nullptr) return host::Fail(DosError::PathNotFound);
+  std::string dos = "C:\\" + host::DosFormOfHostPath(real);
+  free(real);
+  return dos;
+}
+
+void ResetDisk() {
+  // A scripted answer can only raise its critical error here; DOS reports nothing back.
+  (void)host::ScriptedFailure(script::Service::ResetDisk);
+  sync();
+}
+
+}  // namespace dos

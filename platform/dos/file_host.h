@@ -1,0 +1,80 @@
+// Inside the host DOS only: what the file services share beyond host.h: how a host failure
+// becomes a DOS answer, how a DOS name finds its host entry, and the handle table.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos_types.h"
+#include "platform/dos/files.h"
+#include "platform/dos/host.h"
+#include "platform/dos/script.h"
+
+namespace dos::host {
+
+// --- Answers ----------------------------------------------------------------------------------
+
+// Records a failing call's answer for 59h and returns it.
+DosError Fail(DosError error);
+
+// How a failed host call is reported to DOS.
+struct HostFailure {
+  int error_number = 0;
+  bool path_missing_on_the_way = false;
+  bool during_write = false;  // bit 0 of the critical error type
+  bool on_device = false;     // the critical error's device attribute word is a character device's
+};
+// The DOS answer of a failed host call, recorded for 59h. Conditions that DOS reports through
+// int 24h enter the handler first: Fail gives FailOnInt24, Ignore gives None (go on).
+DosError FailFromHost(const HostFailure& failure);
+inline DosError FailFromErrno(int error_number) { return FailFromHost({error_number}); }
+
+// A scripted answer in front of the host: the error to return, or nullopt to go on with the
+// host (no rule, or a critical error that the handler ignored).
+std::optional<DosError> ScriptedFailure(script::Service service, std::string_view path = {});
+
+// --- Names ------------------------------------------------------------------------------------
+
+std::string JoinHost(const std::string& directory, std::string_view name);
+// A host path the DOS way: upper case, `\` separators, no drive and no leading backslash.
+std::string DosFormOfHostPath(std::string_view host_path);
+
+// The host entry of `directory` that the DOS name `normal_name` (8.3 normal form) means: an
+// exact byte match when `exact_first`, else the entry the DOS view shows for that name. Entries
+// whose stat fails (dangling links) do not count.
+std::optional<std::string> FindHostName(const std::string& directory, std::string_view normal_name,
+                                        bool exact_first, struct stat* status = nullptr);
+
+// How the DOS view ranks host entries that DOS sees as one name `key` (upper-cased normal form):
+// the entry spelled exactly `key`, then the one spelled as its lower case, then byte order. The
+// upper-case spelling is also the first in byte order of all spellings, and the two direct
+// spellings let the resolver find the view's choice with a stat instead of a scan.
+bool RanksBefore(std::string_view a, std::string_view b, std::string_view key);
+
+// Whether the DOS view lists a host entry of this name at all.
+bool IsVisibleName(std::string_view host_name);
+
+// D, R and A as the DOS view gives them; never H or S.
+uint8_t AttributesOf(const struct stat& status);
+
+// --- Handles ----------------------------------------------------------------------------------
+
+struct OpenFile {
+  bool in_use = false;
+  int read_fd = -1;  // host descriptors; one and the same except for CON without a terminal
+  int write_fd = -1;
+  bool owns_descriptors = false;  // the standard handles borrow the host's 0, 1 and 2
+  OpenAccess access = OpenAccess::ReadWrite;
+  DeviceKind device = DeviceKind::None;
+  bool standard = false;  // one of the handles 0-2 the process started with
+  bool raw = false;       // raw mode: bookkeeping only
+  bool written = false;
+};
+
+// The open file behind a handle, or nullptr for a handle that is not open.
+OpenFile* FindOpenFile(Handle handle);
+
+}  // namespace dos::host

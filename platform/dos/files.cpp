@@ -1,0 +1,298 @@
+// The handle functions of the host DOS: a table of 20 handles over host descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/dos/file_host.h"
+#include "platform/dos/names.h"
+
+namespace dos {
+namespace {
+
+using host::DeviceKind;
+using host::Fail;
+using host::OpenFile;
+using script::Service;
+
+constexpr Handle kHandleCount = 20;
+// DOS gives handles 3 and 4 to AUX and PRN; they stay unused here.
+constexpr Handle kFirstFreeHandle = 5;
+constexpr mode_t kNewFileMode = 0666;  // the umask takes off what the user wants off
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::array<OpenFile, kHandleCount> StartingTable() {
+  std::array<OpenFile, kHandleCount> table;
+  for (Handle handle : {kStandardInput, kStandardOutput, kStandardError}) {
+    OpenFile& file = table[handle];
+    file.in_use = true;
+    file.read_fd = file.write_fd = handle;
+    file.standard = true;
+  }
+  return table;
+}
+
+std::array<OpenFile, kHandleCount>& Table() {
+  static std::array<OpenFile, kHandleCount> table = StartingTable();
+  return table;
+}
+
+std::optional<Handle> FreeHandle() {
+  for (Handle handle = kFirstFreeHandle; handle < kHandleCount; ++handle) {
+    if (!Table()[handle].in_use) return handle;
+  }
+  return std::nullopt;
+}
+
+int OpenHost(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int FlagsFor(OpenAccess access) {
+  switch (access) {
+    case OpenAccess::Read: return O_RDONLY;
+    case OpenAccess::Write: return O_WRONLY;
+    case OpenAccess::ReadWrite: return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+// DOS's read-only attribute is the owner-write bit; the check is ours because the host lets
+// root write anyway.
+bool IsReadOnlyOnHost(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0;
+}
+
+bool IsOrdinaryFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A handle the host cannot give: also when the critical-error handler said Ignore.
+DosError NoHandle(DosError error) {
+  return error == DosError::None ? Fail(DosError::FailOnInt24) : error;
+}
+
+Handle Install(Handle handle, OpenFile file) {
+  file.in_use = true;
+  Table()[handle] = file;
+  return handle;
+}
+
+DosResult<Handle> OpenDevice(Handle handle, DeviceKind device, OpenAccess access) {
+  OpenFile file;
+  file.device = device;
+  file.access = access;
+  int fd = OpenHost(device == DeviceKind::Con ? "/dev/tty" : "/dev/null", O_RDWR | O_NOCTTY);
+  if (fd >= 0) {
+    file.read_fd = file.write_fd = fd;
+    file.owns_descriptors = true;
+  } else if (device == DeviceKind::Con) {
+    // No terminal: the console is whatever the process was given as its standard handles.
+    file.read_fd = kStandardInput;
+    file.write_fd = kStandardOutput;
+  } else {
+    return NoHandle(host::FailFromHost({errno, false, false, true}));
+  }
+  return Install(handle, file);
+}
+
+DosResult<Handle> OpenOnDisk(Handle handle, const std::string& path, int flags,
+                             OpenAccess access, mode_t mode = 0) {
+  int fd = OpenHost(path, flags, mode);
+  if (fd < 0) return NoHandle(host::FailFromErrno(errno));
+  OpenFile file;
+  file.read_fd = file.write_fd = fd;
+  file.owns_descriptors = true;
+  file.access = access;
+  return Install(handle, file);
+}
+
+std::string LastComponent(const std::string& host_path) {
+  return host_path.substr(host_path.rfind('/') + 1);
+}
+
+template <typename Io>
+ssize_t RetryOnInterrupt(Io io) {
+  ssize_t done;
+  do {
+    done = io();
+  } while (done < 0 && errno == EINTR);
+  return done;
+}
+
+// Writes everything it can; a full disk ends the write early, as DOS reports it.
+DosResult<uint16_t> WriteHost(OpenFile& file, const char* bytes, uint16_t count) {
+  uint16_t written = 0;
+  while (written < count) {
+    ssize_t done = RetryOnInterrupt(
+        [&] { return write(file.write_fd, bytes + written, count - written); });
+    if (done < 0 && errno == ENOSPC) break;
+    if (done < 0 && written > 0) break;
+    if (done < 0) {
+      DosError error = host::FailFromHost({errno, false, true, file.device != DeviceKind::None});
+      if (error != DosError::None) return error;
+      break;
+    }
+    if (done == 0) break;
+    written = static_cast<uint16_t>(written + done);
+  }
+  file.written = true;
+  return written;
+}
+
+}  // namespace
+
+namespace host {
+
+OpenFile* FindOpenFile(Handle handle) {
+  if (handle >= kHandleCount || !Table()[handle].in_use) return nullptr;
+  return &Table()[handle];
+}
+
+int HostDescriptor(Handle handle) {
+  const OpenFile* file = FindOpenFile(handle);
+  if (file == nullptr) return -1;
+  return file->access == OpenAccess::Read ? file->read_fd : file->write_fd;
+}
+
+}  // namespace host
+
+DosResult<Handle> Open(std::string_view path, OpenAccess access) {
+  if (auto scripted = host::ScriptedFailure(Service::Open, path)) return *scripted;
+  std::optional<Handle> handle = FreeHandle();
+  if (!handle) return Fail(DosError::TooManyOpenFiles);
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
+  if (!resolved) return Fail(resolved.error());
+  if (resolved->device != DeviceKind::None) return OpenDevice(*handle, resolved->device, access);
+  if (!resolved->exists) return Fail(DosError::FileNotFound);
+  // A directory, a pipe or a socket is no file DOS could open.
+  if (!IsOrdinaryFile(resolved->host_path)) return Fail(DosError::AccessDenied);
+  if (access != OpenAccess::Read && IsReadOnlyOnHost(resolved->host_path)) {
+    return Fail(DosError::AccessDenied);
+  }
+  return OpenOnDisk(*handle, resolved->host_path, FlagsFor(access), access);
+}
+
+DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
+  if (auto scripted = host::ScriptedFailure(Service::Create, path)) return *scripted;
+  std::optional<Handle> handle = FreeHandle();
+  if (!handle) return Fail(DosError::TooManyOpenFiles);
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
+  if (!resolved) return Fail(resolved.error());
+  const std::string& host_path = resolved->host_path;
+  if (resolved->device != DeviceKind::None) {
+    return OpenDevice(*handle, resolved->device, OpenAccess::ReadWrite);
+  }
+  if (resolved->exists) {
+    if (!IsOrdinaryFile(host_path) || IsReadOnlyOnHost(host_path)) {
+      return Fail(DosError::AccessDenied);
+    }
+    return OpenOnDisk(*handle, host_path, O_RDWR | O_TRUNC, OpenAccess::ReadWrite);
+  }
+  // A name DOS could not list would be a file that no DOS program ever sees again.
+  if (!host::IsValidDosName(host::UpperAscii(LastComponent(host_path)))) {
+    return Fail(DosError::PathNotFound);
+  }
+  mode_t mode = (attributes & kAttrReadOnly) ? kNewFileMode & ~kWriteBits : kNewFileMode;
+  // O_EXCL: never follow a dangling link to create a file somewhere else.
+  return OpenOnDisk(*handle, host_path, O_RDWR | O_CREAT | O_EXCL, OpenAccess::ReadWrite, mode);
+}
+
+DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {
+  if (auto scripted = host::ScriptedFailure(Service::Read)) return *scripted;
+  OpenFile* file = host::FindOpenFile(handle);
+  if (file == nullptr) return Fail(DosError::InvalidHandle);
+  if (file->access == OpenAccess::Write) return Fail(DosError::AccessDenied);
+  if (count == 0) return uint16_t{0};
+  ssize_t done = RetryOnInterrupt([&] { return read(file->read_fd, buffer, count); });
+  if (done >= 0) return static_cast<uint16_t>(done);
+  DosError error = host::FailFromHost({errno, false, false, file->device != DeviceKind::None});
+  if (error != DosError::None) return error;
+  return uint16_t{0};
+}
+
+DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count) {
+  if (auto scripted = host::ScriptedFailure(Service::Write)) return *scripted;
+  OpenFile* file = host::FindOpenFile(handle);
+  if (file == nullptr) return Fail(DosError::InvalidHandle);
+  if (file->access == OpenAccess::Read) return Fail(DosError::AccessDenied);
+  if (count == 0) return uint16_t{0};
+  const char* bytes = static_cast<const char*>(buffer);
+  if (std::string* captured = script::CapturedStandardOutput();
+      captured != nullptr && handle == kStandardOutput) {
+    captured->append(bytes, count);
+    return count;
+  }
+  return WriteHost(*file, bytes, count);
+}
+
+DosResult<void> Close(Handle handle) {
+  std::optional<DosError> scripted = host::ScriptedFailure(Service::Close);
+  OpenFile* file = host::FindOpenFile(handle);
+  if (file == nullptr) return scripted ? *scripted : Fail(DosError::InvalidHandle);
+  OpenFile closing = *file;
+  *file = OpenFile{};  // released whatever the host answers
+  int close_error = 0;
+  if (closing.owns_descriptors) {
+    // Linux has released the descriptor even when close reports EINTR; never close twice.
+    if (close(closing.read_fd) != 0 && errno != EINTR) close_error = errno;
+    if (closing.write_fd != closing.read_fd) close(closing.write_fd);
+  }
+  if (scripted) return *scripted;
+  if (close_error == 0) return {};
+  DosError error = host::FailFromHost({close_error, false, false, closing.device != DeviceKind::None});
+  if (error != DosError::None) return error;
+  return {};
+}
+
+DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
+  if (auto scripted = host::ScriptedFailure(Service::Seek)) return *scripted;
+  OpenFile* file = host::FindOpenFile(handle);
+  if (file == nullptr) return Fail(DosError::InvalidHandle);
+  if (file->device != DeviceKind::None) return uint32_t{0};  // a device has no position
+  int whence = origin == SeekOrigin::Start ? SEEK_SET : origin == SeekOrigin::End ? SEEK_END
+                                                                                : SEEK_CUR;
+  off_t position = lseek(file->read_fd, offset, whence);
+  if (position >= 0) return static_cast<uint32_t>(position);
+  DosError error = host::FailFromErrno(errno);
+  if (error != DosError::None) return error;
+  return uint32_t{0};
+}
+
+DosResult<void> Delete(std::string_view path) {
+  if (auto scripted = host::ScriptedFailure(Service::Delete, path)) return *scripted;
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
+  if (!resolved) return Fail(resolved.error());
+  if (resolved->device != DeviceKind::None) return Fail(DosError::AccessDenied);
+  if (!resolved->exists) return Fail(DosError::FileNotFound);
+  if (resolved->is_directory || IsReadOnlyOnHost(resolved->host_path)) {
+    return Fail(DosError::AccessDenied);
+  }
+  if (unlink(resolved->host_path.c_str()) == 0) return {};
+  DosError error = host::FailFromErrno(errno);
+  if (error != DosError::None) return error;
+  return {};
+}
+
+DosResult<uint8_t> GetAttributes(std::string_view path) {
+  if (auto scripted = host::ScriptedFailure(Service::GetAttributes, path)) return *scripted;
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
+  if (!resolved) return Fail(resolved.error());
+  if (resolved->device != DeviceKind::None) return uint8_t{0};
+  if (!resolved->exists) return Fail(DosError::FileNotFound);
+  struct stat status;
+  if (stat(resolved->host_path.c_str(), &status) == 0) return host::AttributesOf(status);
+  DosError error = host::FailFromErrno(errno);
+  if (error != DosError::None) return error;
+  return uint8_t{0};
+}
+
+}  // namespace dos

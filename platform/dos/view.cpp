@@ -1,0 +1,161 @@
+// The DOS view of a host directory: what a listing or a wildcard search sees of it.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+#include <map>
+
+#include "platform/dos/file_host.h"
+#include "platform/dos/names.h"
+
+namespace dos {
+namespace {
+
+using host::DeviceKind;
+
+constexpr int kFirstDosYear = 1980;
+constexpr int kLastDosYear = 2107;  // seven bits of years after 1980
+
+uint16_t PackedDate(const std::tm& local) {
+  int year = local.tm_year + 1900;
+  if (year < kFirstDosYear) return (0 << 9) | (1 << 5) | 1;  // 1-1-1980, the earliest DOS knows
+  if (year > kLastDosYear) return (127 << 9) | (12 << 5) | 31;
+  return static_cast<uint16_t>((year - kFirstDosYear) << 9 | (local.tm_mon + 1) << 5 |
+                               local.tm_mday);
+}
+
+uint16_t PackedTime(const std::tm& local) {
+  int year = local.tm_year + 1900;
+  if (year < kFirstDosYear) return 0;
+  if (year > kLastDosYear) return (23 << 11) | (59 << 5) | 29;
+  return static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+// A size that does not fit a directory entry shows as the largest one, never as its low
+// 32 bits: a 4 GiB file must not look empty.
+uint32_t EntrySize(const struct stat& status) {
+  if (S_ISDIR(status.st_mode) || status.st_size < 0) return 0;
+  constexpr auto kLargest = std::numeric_limits<uint32_t>::max();
+  return status.st_size > static_cast<off_t>(kLargest) ? kLargest
+                                                       : static_cast<uint32_t>(status.st_size);
+}
+
+FindEntry EntryFor(std::string name, const struct stat& status) {
+  FindEntry entry;
+  entry.name = std::move(name);
+  entry.attributes = host::AttributesOf(status);
+  entry.size = EntrySize(status);
+  std::tm local{};
+  time_t mtime = status.st_mtime;
+  if (localtime_r(&mtime, &local) != nullptr) {
+    entry.date = PackedDate(local);
+    entry.time = PackedTime(local);
+  }
+  return entry;
+}
+
+struct Pattern {
+  std::string directory;  // the DOS path of the directory, as written
+  std::string last;       // the last component, upper case, in 8.3 normal form
+};
+
+// The directory keeps its trailing separator, so that "\X" searches the root and "C:X" the
+// current directory; the resolver needs no final component for a directory.
+Pattern SplitPattern(std::string_view pattern) {
+  size_t drive_end = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+  size_t separator = pattern.find_last_of("\\/");
+  size_t last_start =
+      separator == std::string_view::npos || separator < drive_end ? drive_end : separator + 1;
+  Pattern split;
+  split.directory = std::string(pattern.substr(0, last_start));
+  split.last = host::UpperAscii(host::NormalForm(pattern.substr(last_start)));
+  return split;
+}
+
+// Every visible host entry of a directory, one per DOS name, keyed by that name.
+std::map<std::string, FindEntry> ViewOf(const std::string& directory, DosError& error) {
+  std::map<std::string, FindEntry> view;
+  std::map<std::string, std::string> chosen;  // DOS name -> host name shown for it
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) {
+    error = DosError::PathNotFound;
+    return view;
+  }
+  while (const dirent* entry = readdir(stream)) {
+    std::string_view name = entry->d_name;
+    if (!host::IsVisibleName(name)) continue;
+    std::string key = host::UpperAscii(host::NormalForm(name));
+    auto previous = chosen.find(key);
+    if (previous != chosen.end() && !host::RanksBefore(name, previous->second, key)) continue;
+    struct stat status;
+    if (fstatat(dirfd(stream), entry->d_name, &status, 0) != 0) continue;  // dangling link
+    chosen[key] = std::string(name);
+    view[key] = EntryFor(key, status);
+  }
+  closedir(stream);
+  return view;
+}
+
+DosResult<std::vector<FindEntry>> WildcardMatches(const std::string& directory,
+                                                  const host::FcbName& pattern) {
+  DosError error = DosError::None;
+  std::map<std::string, FindEntry> view = ViewOf(directory, error);
+  if (error != DosError::None) return error;
+  std::vector<FindEntry> matches;
+  for (auto& [name, entry] : view) {
+    if (host::MatchesPattern(pattern, name)) matches.push_back(std::move(entry));
+  }
+  return matches;
+}
+
+// A name without wildcards is looked up directly: its cost does not grow with the directory.
+std::vector<FindEntry> SingleMatch(const std::string& directory, const std::string& name) {
+  struct stat status;
+  std::optional<std::string> host_name = host::FindHostName(directory, name, false, &status);
+  if (!host_name || !host::IsVisibleName(*host_name)) return {};
+  return {EntryFor(name, status)};
+}
+
+}  // namespace
+
+namespace host {
+
+uint8_t AttributesOf(const struct stat& status) {
+  uint8_t attributes = S_ISDIR(status.st_mode) ? kAttrDirectory : kAttrArchive;
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  return attributes;
+}
+
+}  // namespace host
+
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
+  if (auto scripted = host::ScriptedFailure(script::Service::FindMatches, pattern)) {
+    return *scripted;
+  }
+  if (pattern.find('\0') != std::string_view::npos) return host::Fail(DosError::PathNotFound);
+  Pattern split = SplitPattern(pattern);
+  DosResult<host::ResolvedPath> directory = host::Resolve(split.directory);
+  if (!directory) return host::Fail(directory.error());
+  if (!directory->exists || !directory->is_directory) return host::Fail(DosError::PathNotFound);
+  // Devices are never listed, and "." and ".." are not entries of the view.
+  if (split.last.empty() || split.last == "." || split.last == ".." ||
+      host::DeviceForName(split.last) != DeviceKind::None) {
+    return host::Fail(DosError::NoMoreFiles);
+  }
+  std::vector<FindEntry> matches;
+  if (host::HasWildcards(split.last)) {
+    std::optional<host::FcbName> fcb = host::PatternForm(split.last);
+    if (!fcb) return host::Fail(DosError::NoMoreFiles);
+    DosResult<std::vector<FindEntry>> found = WildcardMatches(directory->host_path, *fcb);
+    if (!found) return host::Fail(found.error());
+    matches = std::move(found).value();
+  } else if (host::IsValidDosName(split.last)) {
+    matches = SingleMatch(directory->host_path, split.last);
+  }
+  if (matches.empty()) return host::Fail(DosError::NoMoreFiles);
+  return matches;
+}
+
+}  // namespace dos
