@@ -1,0 +1,166 @@
+#include "interpreter/dir_command.h"
+
+#include <vector>
+
+#include "interpreter/dos_path.h"
+#include "interpreter/find_errors.h"
+#include "interpreter/listing_format.h"
+#include "interpreter/messages.h"
+#include "interpreter/text.h"
+
+namespace interp {
+namespace {
+
+std::optional<uint8_t> AttributeOfLetter(char letter) {
+  switch (AsciiUpper(letter)) {
+    case 'D':
+      return dos::kAttrDirectory;
+    case 'H':
+      return dos::kAttrHidden;
+    case 'S':
+      return dos::kAttrSystem;
+    case 'R':
+      return dos::kAttrReadOnly;
+    case 'A':
+      return dos::kAttrArchive;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The letters after "/A" or "/A:", each optionally negated by `-`. False for anything else.
+bool ParseAttributeLetters(std::string_view letters, DirOptions& options) {
+  uint8_t required = 0;
+  uint8_t excluded = 0;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    bool negated = letters[i] == '-';
+    if (negated && ++i == letters.size()) return false;
+    std::optional<uint8_t> attribute = AttributeOfLetter(letters[i]);
+    if (!attribute) return false;
+    (negated ? excluded : required) |= *attribute;
+  }
+  options.required = required;
+  options.excluded = excluded;
+  return true;
+}
+
+std::string InvalidSwitch(std::string_view switch_text) {
+  return std::string(kInvalidSwitchPrefix) + std::string(switch_text);
+}
+
+// The directory the header names: the current one as DOS reports it, else the search's
+// directory in its full form.
+std::string ShownDirectory(std::string_view pattern) {
+  std::string_view directory = pattern.substr(0, DirectoryPartLength(pattern));
+  if (directory.empty() || IsDriveOnly(directory)) {
+    dos::DosResult<std::string> current = dos::GetCurrentDirectory(0);
+    return "C:\\" + (current ? current.value() : std::string());
+  }
+  // "SUB\" names the directory SUB; a lone root separator stays.
+  bool is_root = directory.size() == 1 || (directory.size() == 3 && directory[1] == ':');
+  if (!is_root) directory.remove_suffix(1);
+  dos::DosResult<std::string> full = dos::TrueName(directory);
+  return full ? full.value() : AsciiUpper(directory);
+}
+
+bool SpecIsDirectory(std::string_view spec) {
+  if (spec.empty() || HasWildcard(spec)) return false;
+  dos::DosResult<uint8_t> attributes = dos::GetAttributes(spec);
+  return attributes && (attributes.value() & dos::kAttrDirectory) != 0;
+}
+
+void EmitHeader(Personality personality, std::string_view pattern, Output& output) {
+  std::string directory = ShownDirectory(pattern);
+  if (personality == Personality::Ndos) {
+    EmitLine(output, NdosVolumeLine());
+    EmitLine(output, NdosDirectoryLine(directory, pattern.substr(DirectoryPartLength(pattern))));
+  } else {
+    EmitLine(output, PlainVolumeLine());
+    EmitLine(output, PlainDirectoryLine(directory));
+  }
+  EmitLine(output, "");
+}
+
+ListingTotals EmitEntries(Personality personality, const std::vector<dos::FindEntry>& entries,
+                          Output& output) {
+  ListingTotals totals;
+  for (const dos::FindEntry& entry : entries) {
+    bool directory = (entry.attributes & dos::kAttrDirectory) != 0;
+    (directory ? totals.directories : totals.files) += 1;
+    if (!directory) totals.bytes += entry.size;
+    EmitLine(output, personality == Personality::Ndos ? NdosEntryLine(entry) : PlainEntryLine(entry));
+  }
+  return totals;
+}
+
+void EmitFooter(Personality personality, const ListingTotals& totals, Output& output) {
+  if (personality == Personality::Ndos) {
+    EmitLine(output, NdosCountLine(totals));
+    EmitLine(output, NdosFreeLine());
+  } else {
+    EmitLine(output, PlainCountLine(totals));
+    EmitLine(output, PlainFreeLine());
+  }
+}
+
+std::vector<dos::FindEntry> ShownEntries(const DirOptions& options,
+                                         std::vector<dos::FindEntry> matches) {
+  std::vector<dos::FindEntry> shown;
+  for (dos::FindEntry& entry : matches) {
+    if (IsShown(options, entry.attributes)) shown.push_back(std::move(entry));
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::optional<std::string> ApplyDirSwitch(Personality personality, std::string_view switch_text,
+                                          DirOptions& options) {
+  std::string_view body = switch_text.substr(1);
+  bool ndos = personality == Personality::Ndos;
+  if (ndos && EqualsIgnoringCase(body, "K")) {
+    options.without_header = true;
+  } else if (ndos && EqualsIgnoringCase(body, "M")) {
+    options.without_footer = true;
+  } else if (StartsWithIgnoringCase(body, "A")) {
+    std::string_view letters = body.substr(1);
+    if (!letters.empty() && letters[0] == ':') letters.remove_prefix(1);
+    if (!ParseAttributeLetters(letters, options)) return InvalidSwitch(switch_text);
+  } else {
+    return InvalidSwitch(switch_text);
+  }
+  return std::nullopt;
+}
+
+bool IsShown(const DirOptions& options, uint8_t attributes) {
+  return (attributes & options.required) == options.required && (attributes & options.excluded) == 0;
+}
+
+void RunDir(Personality personality, const ParsedCommand& command, Output& output) {
+  DirOptions options;
+  for (const std::string& switch_text : command.switches) {
+    if (std::optional<std::string> error = ApplyDirSwitch(personality, switch_text, options)) {
+      return EmitLine(output, *error);
+    }
+  }
+  if (command.words.size() > 1) {
+    return EmitLine(output, std::string(kTooManyParametersPrefix) + command.words[1]);
+  }
+  std::string_view spec = command.words.empty() ? std::string_view() : command.words[0];
+  std::string pattern = DirPattern(spec, SpecIsDirectory(spec));
+  dos::DosResult<std::vector<dos::FindEntry>> matches = dos::FindMatches(pattern);
+  if (!matches && matches.error() != dos::DosError::NoMoreFiles &&
+      matches.error() != dos::DosError::FileNotFound) {
+    return EmitLine(output, SearchErrorMessage(matches.error()));
+  }
+  std::vector<dos::FindEntry> entries =
+      matches ? ShownEntries(options, std::move(matches).value()) : std::vector<dos::FindEntry>{};
+  bool header = personality == Personality::Plain || !options.without_header;
+  if (header) EmitHeader(personality, pattern, output);
+  if (entries.empty()) return EmitLine(output, kFileNotFound);
+  ListingTotals totals = EmitEntries(personality, entries, output);
+  bool footer = personality == Personality::Plain || !options.without_footer;
+  if (footer) EmitFooter(personality, totals, output);
+}
+
+}  // namespace interp

@@ -1,0 +1,208 @@
+#include "interpreter/session.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interpreter/del_command.h"
+#include "interpreter/dir_command.h"
+#include "interpreter/messages.h"
+#include "interpreter/text.h"
+#include "platform/dos/files.h"
+
+namespace interp {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfFile = '\x1A';  // Ctrl-Z ends console input, as on DOS
+constexpr uint16_t kReadChunk = 4096;
+
+// Where a command writes: standard output, or the file its redirection opened.
+struct Streams {
+  dos::Handle output = dos::kStandardOutput;
+  bool redirected = false;
+};
+
+void CloseStreams(const Streams& streams) {
+  if (streams.redirected) (void)dos::Close(streams.output);
+}
+
+dos::DosResult<dos::Handle> OpenForAppend(std::string_view file) {
+  dos::DosResult<dos::Handle> handle = dos::Open(file, dos::OpenAccess::Write);
+  if (!handle && handle.error() == dos::DosError::FileNotFound) return dos::Create(file, 0);
+  if (handle) (void)dos::Seek(handle.value(), 0, dos::SeekOrigin::End);
+  return handle;
+}
+
+// Opens the redirections in the order written (a later output replaces an earlier one, which is
+// still created, as on DOS). Prints the reason and gives nothing when one cannot be opened.
+std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirections,
+                                        Output& console) {
+  Streams streams;
+  for (const Redirection& redirection : redirections) {
+    if (redirection.kind == RedirectionKind::Input) {
+      dos::DosResult<dos::Handle> input = dos::Open(redirection.file, dos::OpenAccess::Read);
+      if (!input) {
+        CloseStreams(streams);
+        EmitLine(console, kFileNotFound);
+        return std::nullopt;
+      }
+      (void)dos::Close(input.value());  // no command here reads its input
+      continue;
+    }
+    dos::DosResult<dos::Handle> output = redirection.kind == RedirectionKind::Append
+                                             ? OpenForAppend(redirection.file)
+                                             : dos::Create(redirection.file, 0);
+    CloseStreams(streams);
+    if (!output) {
+      EmitLine(console, kFileCreationError);
+      return std::nullopt;
+    }
+    streams = {output.value(), true};
+  }
+  return streams;
+}
+
+LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Output& output) {
+  std::string_view verb = command.verb;
+  if (EqualsIgnoringCase(verb, "DIR")) {
+    RunDir(personality, command, output);
+  } else if (EqualsIgnoringCase(verb, "DEL") || EqualsIgnoringCase(verb, "ERASE")) {
+    RunDel(command, output);
+  } else if (EqualsIgnoringCase(verb, "EXIT")) {
+    return LineOutcome::Exit;
+  } else if (!verb.empty() || !command.words.empty() || !command.switches.empty()) {
+    EmitLine(output, kBadCommand);
+  }
+  return LineOutcome::Continue;
+}
+
+LineOutcome RunParsedCommand(Personality personality, const ParsedCommand& command,
+                             Output& console) {
+  std::optional<Streams> streams = OpenRedirections(command.redirections, console);
+  if (!streams) return LineOutcome::Continue;
+  if (!streams->redirected) return RunVerb(personality, command, console);
+  Flush(console);
+  Output redirected{streams->output, {}};
+  LineOutcome outcome = RunVerb(personality, command, redirected);
+  Flush(redirected);
+  CloseStreams(*streams);
+  return outcome;
+}
+
+// A line that the parser refused runs nothing at all, not even its first command.
+std::optional<std::string_view> LineError(const std::vector<ParsedCommand>& commands) {
+  for (const ParsedCommand& command : commands) {
+    if (command.error == ParseError::Pipe) return kPipesNotSupported;
+    if (command.error == ParseError::MissingRedirectionFile) return kSyntaxError;
+  }
+  return std::nullopt;
+}
+
+std::string Prompt() {
+  dos::DosResult<std::string> current = dos::GetCurrentDirectory(0);
+  return "C:\\" + (current ? current.value() : std::string()) + ">";
+}
+
+// Standard input, cut into lines at LF (a CR before it is dropped).
+struct InputLines {
+  std::string pending;
+  bool at_end = false;
+};
+
+std::optional<std::string> NextLine(InputLines& input) {
+  while (true) {
+    size_t end = input.pending.find(kLineFeed);
+    if (end != std::string::npos) {
+      std::string line = input.pending.substr(0, end);
+      input.pending.erase(0, end + 1);
+      if (!line.empty() && line.back() == kCarriageReturn) line.pop_back();
+      return line;
+    }
+    if (input.at_end) break;
+    char buffer[kReadChunk];
+    dos::DosResult<uint16_t> count = dos::Read(dos::kStandardInput, buffer, kReadChunk);
+    std::string_view chunk(buffer, count ? count.value() : 0);
+    size_t eof = chunk.find(kEndOfFile);
+    if (eof != std::string_view::npos || chunk.empty()) input.at_end = true;
+    input.pending.append(chunk.substr(0, eof));
+  }
+  if (input.pending.empty()) return std::nullopt;
+  std::string last = std::move(input.pending);
+  input.pending.clear();
+  if (last.back() == kCarriageReturn) last.pop_back();
+  return last;
+}
+
+// "/C" or "/c", then a blank or the end of the tail.
+bool IsRunSwitch(std::string_view tail) {
+  return tail.size() >= 2 && tail[0] == '/' && AsciiUpper(tail[1]) == 'C' &&
+         (tail.size() == 2 || tail[2] == ' ' || tail[2] == '\t');
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t");
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+std::string_view FirstWord(std::string_view text) {
+  return text.substr(0, text.find_first_of(" \t"));
+}
+
+}  // namespace
+
+LineOutcome RunLine(Personality personality, std::string_view line,
+                    std::string_view environment_block, Output& console) {
+  std::vector<ParsedCommand> commands = ParseLine(personality, line, environment_block);
+  // A remark is ignored whole, whatever it holds.
+  if (!commands.empty() && EqualsIgnoringCase(commands.front().verb, "REM")) {
+    return LineOutcome::Continue;
+  }
+  if (std::optional<std::string_view> error = LineError(commands)) {
+    EmitLine(console, *error);
+    return LineOutcome::Continue;
+  }
+  for (const ParsedCommand& command : commands) {
+    if (RunParsedCommand(personality, command, console) == LineOutcome::Exit) {
+      return LineOutcome::Exit;
+    }
+  }
+  return LineOutcome::Continue;
+}
+
+void RunInteractive(Personality personality, std::string_view environment_block, Output& console) {
+  InputLines input;
+  while (true) {
+    EmitText(console, Prompt());
+    Flush(console);
+    std::optional<std::string> line = NextLine(input);
+    if (!line) {
+      EmitLine(console, "");  // leave the last prompt on a line of its own
+      return;
+    }
+    if (RunLine(personality, *line, environment_block, console) == LineOutcome::Exit) return;
+    Flush(console);
+  }
+}
+
+void RunTail(Personality personality, std::string_view tail, std::string_view environment_block) {
+  tail = tail.substr(0, tail.find(kCarriageReturn));
+  std::string_view request = SkipBlanks(tail);
+  Output console;
+  if (request.empty()) {
+    RunInteractive(personality, environment_block, console);
+  } else if (IsRunSwitch(request)) {
+    RunLine(personality, request.substr(2), environment_block, console);
+  } else if (SkipBlanks(request.substr(FirstWord(request).size())).empty() &&
+             FirstWord(request) == "/?") {
+    EmitText(console, HelpText(personality));
+  } else {
+    std::string_view word = FirstWord(request);
+    std::string_view prefix = word[0] == '/' ? kInvalidSwitchPrefix : kInvalidParameterPrefix;
+    EmitLine(console, std::string(prefix) + std::string(word));
+  }
+  Flush(console);
+}
+
+}  // namespace interp
