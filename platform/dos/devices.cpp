@@ -32,7 +32,8 @@ DosResult<uint16_t> HostStandardInfo(int fd) {
   return kInfoIsDevice;  // a pipe, a socket or another character device
 }
 
-uint16_t DeviceBits(DeviceKind device) {
+uint16_t DeviceBits(DeviceKind device, bool clock) {
+  if (clock) return kInfoIsDevice | kInfoClockDevice;
   switch (device) {
     case DeviceKind::Con: return kConsoleInfo;
     case DeviceKind::Nul: return kInfoIsDevice | kInfoNulDevice;
@@ -49,7 +50,7 @@ DosResult<uint16_t> InfoOf(Handle handle, const OpenFile& file) {
     if (!host_info) return host_info;
     info = *host_info;
   } else if (file.device != DeviceKind::None) {
-    info = DeviceBits(file.device);
+    info = DeviceBits(file.device, file.clock);
   } else {
     return static_cast<uint16_t>(kDriveC | (file.written ? 0 : kInfoNotWritten));
   }

@@ -44,7 +44,7 @@ std::string DosFormOfHostPath(std::string_view host_path);
 
 // The host entry of `directory` that the DOS name `normal_name` (8.3 normal form) means: an
 // exact byte match when `exact_first`, else the entry the DOS view shows for that name. Entries
-// whose stat fails (dangling links) do not count.
+// whose stat fails (dangling links) or that are no file or directory do not count.
 std::optional<std::string> FindHostName(const std::string& directory, std::string_view normal_name,
                                         bool exact_first, struct stat* status = nullptr);
 
@@ -56,6 +56,10 @@ bool RanksBefore(std::string_view a, std::string_view b, std::string_view key);
 
 // Whether the DOS view lists a host entry of this name at all.
 bool IsVisibleName(std::string_view host_name);
+
+// DOS knows files and directories only; pipes, sockets and device nodes are not in its view
+// (an empty pipe would look like a zero-byte file) and no DOS name reaches them.
+bool IsDosKind(const struct stat& status);
 
 // D, R and A as the DOS view gives them; never H or S.
 uint8_t AttributesOf(const struct stat& status);
@@ -69,6 +73,7 @@ struct OpenFile {
   bool owns_descriptors = false;  // the standard handles borrow the host's 0, 1 and 2
   OpenAccess access = OpenAccess::ReadWrite;
   DeviceKind device = DeviceKind::None;
+  bool clock = false;     // the CLOCK$ device
   bool standard = false;  // one of the handles 0-2 the process started with
   bool raw = false;       // raw mode: bookkeeping only
   bool written = false;

@@ -86,9 +86,16 @@ Handle Install(Handle handle, OpenFile file) {
   return handle;
 }
 
-DosResult<Handle> OpenDevice(Handle handle, DeviceKind device, OpenAccess access) {
+std::string_view DosLastComponent(std::string_view dos_path) {
+  size_t separator = dos_path.find_last_of("\\/:");
+  return separator == std::string_view::npos ? dos_path : dos_path.substr(separator + 1);
+}
+
+DosResult<Handle> OpenDevice(Handle handle, DeviceKind device, std::string_view dos_path,
+                             OpenAccess access) {
   OpenFile file;
   file.device = device;
+  file.clock = host::IsClockDevice(DosLastComponent(dos_path));
   file.access = access;
   int fd = OpenHost(device == DeviceKind::Con ? "/dev/tty" : "/dev/null", O_RDWR | O_NOCTTY);
   if (fd >= 0) {
@@ -171,7 +178,7 @@ DosResult<Handle> Open(std::string_view path, OpenAccess access) {
   if (!handle) return Fail(DosError::TooManyOpenFiles);
   DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return Fail(resolved.error());
-  if (resolved->device != DeviceKind::None) return OpenDevice(*handle, resolved->device, access);
+  if (resolved->device != DeviceKind::None) return OpenDevice(*handle, resolved->device, path, access);
   if (!resolved->exists) return Fail(DosError::FileNotFound);
   // A directory, a pipe or a socket is no file DOS could open.
   if (!IsOrdinaryFile(resolved->host_path)) return Fail(DosError::AccessDenied);
@@ -189,7 +196,7 @@ DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
   if (!resolved) return Fail(resolved.error());
   const std::string& host_path = resolved->host_path;
   if (resolved->device != DeviceKind::None) {
-    return OpenDevice(*handle, resolved->device, OpenAccess::ReadWrite);
+    return OpenDevice(*handle, resolved->device, path, OpenAccess::ReadWrite);
   }
   if (resolved->exists) {
     if (!IsOrdinaryFile(host_path) || IsReadOnlyOnHost(host_path)) {

@@ -92,6 +92,10 @@ DeviceKind DeviceForName(std::string_view component) {
   return DeviceKind::None;
 }
 
+bool IsClockDevice(std::string_view component) {
+  return UpperAscii(WithoutTrailingBlanks(component.substr(0, component.find('.')))) == "CLOCK$";
+}
+
 bool HasWildcards(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }

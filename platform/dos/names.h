@@ -31,6 +31,9 @@ bool IsValidDosName(std::string_view upper_name);
 // directory.
 DeviceKind DeviceForName(std::string_view component);
 
+// CLOCK$ is one of the devices that behave like NUL, but it reports its own device bit.
+bool IsClockDevice(std::string_view component);
+
 bool HasWildcards(std::string_view component);
 
 // The name as a directory entry holds it; `dos_name` is a valid DOS name.

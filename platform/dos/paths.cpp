@@ -32,8 +32,10 @@ std::vector<std::string_view> Components(std::string_view path) {
 }
 
 bool StatEntry(const std::string& directory, std::string_view name, struct stat* status) {
-  struct stat ignored;
-  return stat(JoinHost(directory, name).c_str(), status ? status : &ignored) == 0;
+  struct stat found;
+  if (stat(JoinHost(directory, name).c_str(), &found) != 0 || !IsDosKind(found)) return false;
+  if (status) *status = found;
+  return true;
 }
 
 std::string ParentOf(const std::string& directory) {
@@ -56,7 +58,10 @@ std::optional<std::string> ScanForName(const std::string& directory, std::string
     bool better = !best || (visible && !best_visible) ||
                   (visible == best_visible && RanksBefore(name, *best, key));
     struct stat entry_status;
-    if (!better || fstatat(dirfd(stream), entry->d_name, &entry_status, 0) != 0) continue;
+    if (!better || fstatat(dirfd(stream), entry->d_name, &entry_status, 0) != 0 ||
+        !IsDosKind(entry_status)) {
+      continue;
+    }
     best = std::string(name);
     best_visible = visible;
     if (status) *status = entry_status;

@@ -90,7 +90,10 @@ std::map<std::string, FindEntry> ViewOf(const std::string& directory, DosError& 
     auto previous = chosen.find(key);
     if (previous != chosen.end() && !host::RanksBefore(name, previous->second, key)) continue;
     struct stat status;
-    if (fstatat(dirfd(stream), entry->d_name, &status, 0) != 0) continue;  // dangling link
+    // A dangling link is invisible, like everything that is no file or directory.
+    if (fstatat(dirfd(stream), entry->d_name, &status, 0) != 0 || !host::IsDosKind(status)) {
+      continue;
+    }
     chosen[key] = std::string(name);
     view[key] = EntryFor(key, status);
   }
@@ -121,6 +124,10 @@ std::vector<FindEntry> SingleMatch(const std::string& directory, const std::stri
 }  // namespace
 
 namespace host {
+
+bool IsDosKind(const struct stat& status) {
+  return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
+}
 
 uint8_t AttributesOf(const struct stat& status) {
   uint8_t attributes = S_ISDIR(status.st_mode) ? kAttrDirectory : kAttrArchive;

@@ -1,0 +1,200 @@
+// DOS names and paths: the 8.3 rules, wildcards, devices, and the resolver on real directories.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dos/files.h"
+#include "platform/dos/host.h"
+#include "platform/dos/names.h"
+#include "platform_dos/support/host_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dos::DosError;
+using dos::host::DeviceKind;
+using dos::host::Resolve;
+
+TEST(NormalForm, DropsPaddingOfNameAndExtension) {
+  struct Case {
+    std::string_view component, normal;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"README.   ", "README"},
+                                                   {"README.", "README"},
+                                                   {"README", "README"},
+                                                   {"A  .B  ", "A.B"},
+                                                   {"empty.txt", "empty.txt"},
+                                                   {"long name.text", "long name.text"},
+                                                   {"   ", ""}}) {
+    EXPECT_EQ(dos::host::NormalForm(c.component), c.normal) << c.component;
+  }
+}
+
+TEST(IsValidDosName, AcceptsEightThreeNamesOfDosCharacters) {
+  for (std::string_view name : {"A", "ABCDEFGH.XYZ", "README.", "$X!#%&'(.)-@", "^_`{}~",
+                                "\x80\xFF.\x90", "1.2"}) {
+    EXPECT_TRUE(dos::host::IsValidDosName(name)) << name;
+  }
+  for (std::string_view name : {"", ".TXT", "ABCDEFGHI", "A.ABCD", "A.B.C", "A B", "A+B", "A*B",
+                                "A?", "a", "A;B", "A=B", "A,B", "A[B]", "A\"B"}) {
+    EXPECT_FALSE(dos::host::IsValidDosName(name)) << name;
+  }
+}
+
+TEST(DeviceForName, KnowsDevicesInAnyCaseWithAnyExtension) {
+  struct Case {
+    std::string_view component;
+    DeviceKind device;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"NUL", DeviceKind::Nul},
+                                                   {"nul.txt", DeviceKind::Nul},
+                                                   {"con", DeviceKind::Con},
+                                                   {"CON  .TXT", DeviceKind::Con},
+                                                   {"Clock$", DeviceKind::Other},
+                                                   {"aux", DeviceKind::Other},
+                                                   {"PRN.LOG", DeviceKind::Other},
+                                                   {"COM4", DeviceKind::Other},
+                                                   {"LPT3.X", DeviceKind::Other},
+                                                   {"COM5", DeviceKind::None},
+                                                   {"LPT0", DeviceKind::None},
+                                                   {"NULL", DeviceKind::None},
+                                                   {"XNUL", DeviceKind::None},
+                                                   {"EMPTY.NUL", DeviceKind::None}}) {
+    EXPECT_EQ(dos::host::DeviceForName(c.component), c.device) << c.component;
+  }
+}
+
+TEST(MatchesPattern, HasTheDosEightThreeMeaning) {
+  struct Case {
+    std::string_view pattern, name;
+    bool matches;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"*.*", "README", true},        {"*.*", "A.TXT", true},
+           {"*", "README", true},          {"*", "A.TXT", false},
+           {"*.", "README", true},         {"A?.TXT", "A.TXT", true},
+           {"A?.TXT", "AB.TXT", true},     {"A?.TXT", "ABC.TXT", false},
+           {"*.T?", "A.T", true},          {"*.T?T", "A.TT", false},
+           {"A*B.TXT", "AXYZ.TXT", true},  {"????????.???", "ABCDEFGH.XYZ", true},
+           {"?", "AB", false},             {"*.TXT", "EMPTY.TXT", true},
+           {"*.TXT", "EMPTY.TX", false},   {"EMPTY.*", "EMPTY", true},
+           {"E*.*", "README", false},      {"ABCDEFGH*.*", "ABCDEFGH.Z", true}}) {
+    std::optional<dos::host::FcbName> pattern = dos::host::PatternForm(c.pattern);
+    ASSERT_TRUE(pattern) << c.pattern;
+    EXPECT_EQ(dos::host::MatchesPattern(*pattern, c.name), c.matches)
+        << c.pattern << " against " << c.name;
+  }
+}
+
+TEST(PatternForm, RefusesPartsTooLongInsteadOfCuttingThem) {
+  // DOS would cut "VERYLONGNAME" to "VERYLONG" and match, or delete, another file.
+  for (std::string_view pattern : {"VERYLONGNAME.TXT", "A.TEXT", "A.B.C", "ABCDEFGHI*"}) {
+    EXPECT_FALSE(dos::host::PatternForm(pattern)) << pattern;
+  }
+}
+
+class Resolver : public testing_support::InHostDirectory {
+ protected:
+  void SetUp() override {
+    InHostDirectory::SetUp();
+    fs::create_directory(Host("src"));
+    Touch("src/empty.txt");
+    Touch("README");
+  }
+  std::string Resolved(std::string_view dos_path) {
+    dos::DosResult<dos::host::ResolvedPath> resolved = Resolve(dos_path);
+    EXPECT_TRUE(resolved) << dos_path;
+    return resolved ? resolved->host_path : std::string();
+  }
+};
+
+TEST_F(Resolver, TakesEverySpellingOfOnePath) {
+  std::string empty = Host("src/empty.txt").string();
+  for (std::string spelling :
+       {Dos("SRC\\EMPTY.TXT"), Dos("src/empty.txt"), std::string("SRC\\EMPTY.TXT"),
+        std::string("c:src\\Empty.Txt"), std::string(".\\SRC\\.\\EMPTY.TXT"),
+        std::string("SRC\\..\\SRC\\\\EMPTY.TXT"), std::string("src\\empty.txt   "),
+        std::string("SRC\\EMPTY  .TXT")}) {
+    EXPECT_EQ(Resolved(spelling), empty) << spelling;
+  }
+}
+
+TEST_F(Resolver, DropsThePaddingOfTheEightThreeForm) {
+  for (std::string_view spelling : {"README.   ", "README.", "readme", "Readme  "}) {
+    EXPECT_EQ(Resolved(spelling), Host("README").string()) << spelling;
+  }
+  EXPECT_EQ(Resolved("NEW.   "), Host("NEW").string());
+}
+
+TEST_F(Resolver, StaysAtTheRootOnTheWayUp) {
+  dos::DosResult<dos::host::ResolvedPath> root = Resolve("C:\\..\\..");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->host_path, "/");
+  EXPECT_TRUE(root->is_directory);
+  EXPECT_EQ(Resolved("\\..\\TMP\\.."), "/");
+}
+
+TEST_F(Resolver, TellsAMissingFileFromAMissingDirectory) {
+  dos::DosResult<dos::host::ResolvedPath> missing_file = Resolve("SRC\\NEW.TXT");
+  ASSERT_TRUE(missing_file);
+  EXPECT_FALSE(missing_file->exists);
+  EXPECT_EQ(missing_file->host_path, Host("src/NEW.TXT").string());
+  EXPECT_EQ(Resolve("NOWHERE\\NEW.TXT").error(), DosError::PathNotFound);
+  EXPECT_EQ(Resolve("SRC\\EMPTY.TXT\\NEW.TXT").error(), DosError::PathNotFound);  // a file
+}
+
+TEST_F(Resolver, KnowsOnlyDriveC) {
+  for (std::string_view path : {"D:\\SRC", "a:x", "d:", "1:\\"}) {
+    EXPECT_EQ(Resolve(path).error(), DosError::InvalidDrive) << path;
+  }
+}
+
+TEST_F(Resolver, FindsDevicesInEveryDirectoryEvenAMissingOne) {
+  struct Case {
+    std::string_view path;
+    DeviceKind device;
+    std::string_view host;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"NUL", DeviceKind::Nul, "/dev/null"},
+           {"SRC\\nul.txt", DeviceKind::Nul, "/dev/null"},
+           {"C:\\NOWHERE\\CON", DeviceKind::Con, "/dev/tty"},
+           {"lpt1.doc", DeviceKind::Other, "/dev/null"},
+           {"CLOCK$", DeviceKind::Other, "/dev/null"}}) {
+    dos::DosResult<dos::host::ResolvedPath> resolved = Resolve(c.path);
+    ASSERT_TRUE(resolved) << c.path;
+    EXPECT_EQ(resolved->device, c.device) << c.path;
+    EXPECT_EQ(resolved->host_path, c.host) << c.path;
+  }
+}
+
+TEST_F(Resolver, PrefersTheExactSpellingThenTheOneTheViewShows) {
+  Touch("Mixed");
+  Touch("MIXED");
+  Touch("Other");
+  Touch("other");
+  EXPECT_EQ(Resolved("Mixed"), Host("Mixed").string());   // typed exactly
+  EXPECT_EQ(Resolved("mixed"), Host("MIXED").string());   // the upper-case spelling
+  EXPECT_EQ(Resolved("OTHER"), Host("other").string());   // then the lower-case one
+  Touch("oDD");
+  Touch("OdD");
+  EXPECT_EQ(Resolved("ODD"), Host("OdD").string());       // else the first in byte order
+}
+
+TEST_F(Resolver, RefusesWhatNoHostNameMayHold) {
+  EXPECT_EQ(Resolve(std::string_view("SRC\\EMPTY.TXT\0X", 16)).error(), DosError::PathNotFound);
+  EXPECT_EQ(Resolve("SRC\\*.TXT").error(), DosError::FileNotFound);
+  EXPECT_EQ(Resolve("S?C\\EMPTY.TXT").error(), DosError::PathNotFound);
+}
+
+TEST_F(Resolver, DanglingLinksAndPipesAreNotThere) {
+  fs::create_symlink(Host("nowhere"), Host("DEAD"));
+  ASSERT_EQ(std::system(("mkfifo '" + Host("PIPE").string() + "'").c_str()), 0);
+  for (std::string_view name : {"DEAD", "dead", "PIPE"}) {
+    dos::DosResult<dos::host::ResolvedPath> resolved = Resolve(name);
+    ASSERT_TRUE(resolved) << name;
+    EXPECT_FALSE(resolved->exists) << name;
+  }
+}
+
+}  // namespace
