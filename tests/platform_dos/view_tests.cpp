@@ -1,0 +1,169 @@
+// The DOS view of real host directories, as find first / find next report it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dos/files.h"
+#include "platform/dos/host.h"
+#include "platform_dos/support/host_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dos::DosError;
+using dos::FindEntry;
+using dos::FindMatches;
+
+using DosView = testing_support::InHostDirectory;
+
+std::vector<std::string> Names(const dos::DosResult<std::vector<FindEntry>>& found) {
+  std::vector<std::string> names;
+  if (found) {
+    for (const FindEntry& entry : *found) names.push_back(entry.name);
+  }
+  return names;
+}
+
+const FindEntry* Entry(const std::vector<FindEntry>& entries, std::string_view name) {
+  for (const FindEntry& entry : entries) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+TEST_F(DosView, ShowsOnlyWhatDosCanName) {
+  for (const char* name : {"empty.txt", "README", "ok~1.t$t", "long_name_file.txt", "a.b.c",
+                           "has space", ".hidden", "page.html", "con.txt", "NUL", "Lpt1",
+                           "trailing."}) {
+    Touch(name);
+  }
+  fs::create_directory(Host("Sub"));
+  fs::create_directory(Host("long directory"));
+  fs::create_directory_symlink(Host("Sub"), Host("link"));
+  fs::create_symlink(Host("empty.txt"), Host("tofile"));
+  fs::create_symlink(Host("nowhere"), Host("dead"));
+  ASSERT_EQ(std::system(("mkfifo '" + Host("pipe").string() + "'").c_str()), 0);
+
+  dos::DosResult<std::vector<FindEntry>> found = FindMatches(Dos("*.*"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"EMPTY.TXT", "LINK", "OK~1.T$T", "README",
+                                                    "SUB", "TOFILE", "TRAILING"}));
+  EXPECT_EQ(Entry(*found, "SUB")->attributes, dos::kAttrDirectory);
+  EXPECT_EQ(Entry(*found, "LINK")->attributes, dos::kAttrDirectory);  // what it points to
+  EXPECT_EQ(Entry(*found, "TOFILE")->attributes, dos::kAttrArchive);
+}
+
+TEST_F(DosView, ShowsReadOnlyAndNeverHiddenOrSystem) {
+  Touch("ro.txt", "x");
+  Touch("rw.txt", "x");
+  fs::permissions(Host("ro.txt"), fs::perms::owner_write, fs::perm_options::remove);
+  dos::DosResult<std::vector<FindEntry>> found = FindMatches("*.TXT");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Entry(*found, "RO.TXT")->attributes, dos::kAttrReadOnly | dos::kAttrArchive);
+  EXPECT_EQ(Entry(*found, "RW.TXT")->attributes, dos::kAttrArchive);
+}
+
+TEST_F(DosView, ShowsNamesDifferingInCaseOnceAndTheResolverAgrees) {
+  // No upper-case spelling: the view and every DOS call mean the lower-case one.
+  Touch("Readme", "");
+  Touch("readme", "12345");
+  // The upper-case spelling exists: it is also the first in byte order.
+  Touch("abc.txt", "1");
+  Touch("ABC.TXT", "22");
+  Touch("Abc.Txt", "333");
+
+  dos::DosResult<std::vector<FindEntry>> found = FindMatches("*.*");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"ABC.TXT", "README"}));
+  EXPECT_EQ(Entry(*found, "README")->size, 5u);
+  EXPECT_EQ(Entry(*found, "ABC.TXT")->size, 2u);
+
+  // The name the view shows reaches that same host file, never its empty namesake.
+  ASSERT_TRUE(dos::Delete("README"));
+  EXPECT_TRUE(fs::exists(Host("Readme")));
+  EXPECT_FALSE(fs::exists(Host("readme")));
+  dos::DosResult<std::vector<FindEntry>> after = FindMatches("README");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->at(0).size, 0u);
+}
+
+TEST_F(DosView, MatchesWildcardsOnTheLastComponent) {
+  for (const char* name : {"a.txt", "ab.txt", "abc.txt", "noext", "b.doc"}) Touch(name);
+  fs::create_directory(Host("dir.txt"));
+  struct Case {
+    std::string_view pattern;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"*", {"NOEXT"}},
+           {"*.", {"NOEXT"}},
+           {"A?.TXT", {"A.TXT", "AB.TXT"}},
+           {"*.TXT", {"A.TXT", "AB.TXT", "ABC.TXT", "DIR.TXT"}},
+           {"*.T*", {"A.TXT", "AB.TXT", "ABC.TXT", "DIR.TXT"}},
+           {"?.*", {"A.TXT", "B.DOC"}},
+           {"c:*.doc", {"B.DOC"}}}) {
+    EXPECT_EQ(Names(FindMatches(c.pattern)), c.names) << c.pattern;
+  }
+  EXPECT_EQ(Names(FindMatches(Dos("*.DOC"))), std::vector<std::string>{"B.DOC"});
+}
+
+TEST_F(DosView, ANameWithoutWildcardsMatchesThatOneEntry) {
+  Touch("empty.txt");
+  Touch("long_name_file.txt");
+  fs::create_directory(Host("sub"));
+  EXPECT_EQ(Names(FindMatches(Dos("EMPTY.TXT"))), std::vector<std::string>{"EMPTY.TXT"});
+  EXPECT_EQ(Names(FindMatches("Empty.Txt   ")), std::vector<std::string>{"EMPTY.TXT"});
+  dos::DosResult<std::vector<FindEntry>> directory = FindMatches("SUB");
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(directory->at(0).attributes, dos::kAttrDirectory);
+  // Reachable by path, but not part of the view: never listed, so never deleted by a DEL.
+  EXPECT_EQ(FindMatches("long_name_file.txt").error(), DosError::NoMoreFiles);
+}
+
+TEST_F(DosView, SaysNoMoreFilesOrPathNotFound) {
+  Touch("con.txt");
+  fs::create_directory(Host("empty"));
+  struct Case {
+    std::string pattern;
+    DosError error;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"EMPTY\\*.*", DosError::NoMoreFiles},
+                                                   {"*.XYZ", DosError::NoMoreFiles},
+                                                   {"CON.TXT", DosError::NoMoreFiles},
+                                                   {"VERYLONGNAME.*", DosError::NoMoreFiles},
+                                                   {"EMPTY\\", DosError::NoMoreFiles},
+                                                   {"NOWHERE\\*.*", DosError::PathNotFound},
+                                                   {"CON.TXT\\*.*", DosError::PathNotFound},
+                                                   {"D:\\*.*", DosError::InvalidDrive}}) {
+    EXPECT_EQ(FindMatches(c.pattern).error(), c.error) << c.pattern;
+    EXPECT_EQ(dos::GetExtendedError().code, static_cast<uint16_t>(c.error)) << c.pattern;
+  }
+}
+
+TEST_F(DosView, ReportsSizeAndLocalDateAndTime) {
+  Touch("five.txt", "12345");
+  Touch("old.txt");
+  ASSERT_EQ(std::system(("touch -d '2024-03-05 13:45:31' '" + Host("five.txt").string() + "'")
+                            .c_str()), 0);
+  ASSERT_EQ(std::system(("touch -d '1975-06-01 12:00:00' '" + Host("old.txt").string() + "'")
+                            .c_str()), 0);
+  dos::DosResult<std::vector<FindEntry>> found = FindMatches("*.TXT");
+  ASSERT_TRUE(found);
+  const FindEntry* five = Entry(*found, "FIVE.TXT");
+  EXPECT_EQ(five->size, 5u);
+  EXPECT_EQ(five->date, (2024 - 1980) << 9 | 3 << 5 | 5);
+  EXPECT_EQ(five->time, 13 << 11 | 45 << 5 | 31 / 2);
+  // Before 1980 DOS has no date: the earliest it knows.
+  EXPECT_EQ(Entry(*found, "OLD.TXT")->date, 0 << 9 | 1 << 5 | 1);
+}
+
+TEST_F(DosView, ALargeFileNeverLooksEmpty) {
+  // 4 GiB has zero low 32 bits; a sparse file costs no disk.
+  Touch("huge.bin");
+  fs::resize_file(Host("huge.bin"), uintmax_t{1} << 32);
+  dos::DosResult<std::vector<FindEntry>> found = FindMatches("HUGE.BIN");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->at(0).size, 0xFFFFFFFFu);
+}
+
+}  // namespace
