@@ -1,1 +1,8 @@
-int main() { return 0; }
+// PELLAXO: the zero-byte file mover that reads the plain DOS listing.
+#include "mover/run_sequence.h"
+#include "platform/dos/process.h"
+
+int main(int argc, char** argv) {
+  dos::StartProcess(argc, argv, "command.com");
+  pell::RunProgram(pell::Deliverable{"PELLAXO", pell::ListingDialect::Plain});
+}

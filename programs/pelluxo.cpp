@@ -1,1 +1,8 @@
-int main() { return 0; }
+// PELLUXO: the zero-byte file mover that reads NDOS's listing without header and footer.
+#include "mover/run_sequence.h"
+#include "platform/dos/process.h"
+
+int main(int argc, char** argv) {
+  dos::StartProcess(argc, argv, "ndos.com");
+  pell::RunProgram(pell::Deliverable{"PELLUXO", pell::ListingDialect::Ndos});
+}

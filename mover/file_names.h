@@ -1,0 +1,24 @@
+// The create step's file-name rules: a collected name completed to the full path DOS receives.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "failure/failure.h"
+
+namespace pell {
+
+inline constexpr size_t kMaxFullPath = 129;
+
+// The current directory of a drive (letter 'A'..'Z') as DOS reports it: no drive, no leading
+// backslash; nullopt when DOS cannot report it.
+using CurrentDirectoryOf = std::function<std::optional<std::string>(char drive)>;
+
+// The full path ("C:\TMP\EMPTY.TXT") or the error number of the rule that refuses the name.
+std::variant<std::string, ErrorNumber> CompleteFileName(std::string_view name, char current_drive,
+                                                        const CurrentDirectoryOf& directory_of);
+
+}  // namespace pell

@@ -1,0 +1,91 @@
+// The listing of the target directory: the command that writes DIR1.LST, the rules that cut it
+// into lines and pick out the zero-byte files, and its removal.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "failure/failure.h"
+#include "mover/run_state.h"
+#include "platform/dos/dos_types.h"
+
+namespace pell {
+
+// The listing file is read through one buffer, refilled by one DOS read of this size.
+inline constexpr uint16_t kListingBufferSize = 512;
+
+struct ListingBuffer {
+  std::array<char, kListingBufferSize> bytes{};
+  size_t filled = 0;
+  size_t position = 0;
+  bool end_of_data = false;  // once found it stays found: nothing after it is ever read
+};
+
+inline constexpr char kEndOfFileMark = '\x1A';
+
+// The end test: looks at the next byte without consuming it. No further byte, or a 1Ah, is the
+// end of data. `refill(bytes, count)` makes one read and returns how many bytes it gave.
+template <typename Refill>
+std::optional<char> PeekListingByte(ListingBuffer& buffer, Refill& refill) {
+  if (buffer.end_of_data) return std::nullopt;
+  if (buffer.position == buffer.filled) {
+    buffer.filled = refill(buffer.bytes.data(), kListingBufferSize);
+    buffer.position = 0;
+  }
+  if (buffer.filled == 0 || buffer.bytes[buffer.position] == kEndOfFileMark) {
+    buffer.end_of_data = true;
+    return std::nullopt;
+  }
+  return buffer.bytes[buffer.position];
+}
+
+// The line rule: NUL is dropped; CR ends the line and takes a following LF with it; a LF that
+// is met inside a line enters it, and so does a CR directly after such a LF or run of LFs; the
+// end of data ends a line. Returns false, with the line cut there, when the line would pass the
+// longest text string.
+template <typename Refill>
+bool ReadListingLine(ListingBuffer& buffer, Refill& refill, std::string& line) {
+  line.clear();
+  bool after_line_feed = false;
+  while (std::optional<char> byte = PeekListingByte(buffer, refill)) {
+    ++buffer.position;
+    char c = *byte;
+    if (c == '\0') continue;
+    if (c == '\r' && !after_line_feed) {
+      std::optional<char> next = PeekListingByte(buffer, refill);
+      if (next && *next == '\n') ++buffer.position;
+      return true;
+    }
+    if (line.size() == kMaxStringLength) return false;
+    line.push_back(c);
+    after_line_feed = c == '\n';
+  }
+  return true;
+}
+
+// The zero-size test of the dialect: Plain columns 20-22, Ndos columns 19-21 read "  0".
+bool PassesZeroSizeTest(ListingDialect dialect, std::string_view line);
+// The name rule of the dialect. Plain: the non-blank characters of columns 1-8, ".", columns
+// 10-12 as they stand. Ndos: columns 1-12 as they stand.
+std::string NameFromLine(ListingDialect dialect, std::string_view line);
+
+// The error for a refused open of the listing file.
+ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
+
+// Before the listing command: the error that keeps the run from starting it, if any (the target
+// cannot be written literally: 64; the target is the current directory: 77; DIR1.LST already
+// stands here and would be overwritten and deleted: 58).
+std::optional<ErrorNumber> ListingGuardError(const RunState& state);
+
+// Step 6: the guards, then the listing command through the interpreter.
+void RunListingCommand(RunState& state);
+// Step 9: reads DIR1.LST on file channel 1 and fills the NameTable and the moved count.
+void CollectZeroByteNames(RunState& state);
+// Step 10: has the interpreter delete DIR1.LST.
+void RemoveListingFile(RunState& state);
+
+}  // namespace pell

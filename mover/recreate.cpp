@@ -1,0 +1,191 @@
+#include "mover/recreate.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "mover/command_text.h"
+#include "mover/file_names.h"
+#include "platform/dos/files.h"
+#include "platform/dos/machine.h"
+#include "shell/run_command.h"
+
+namespace pell {
+namespace {
+
+constexpr uint8_t kOrdinaryFile = 0;
+constexpr uint16_t kLowByte = 0x00FF;
+constexpr uint8_t kFirstExtendedErrorVersion = 3;
+
+// The error location of each DOS call of one create step.
+enum CreateCall : uint8_t {
+  kCallNameRules = 1, kCallOpen, kCallCreate, kCallCloseCreated, kCallOpenAgain, kCallDeviceInfo,
+  kCallRawMode, kCallSeek, kCallClose,
+};
+enum DeleteCall : uint8_t { kCallLookAtSource = 1, kCallDeleteCommand };
+
+void EnterCreateCall(CreateCall call) { EnterStep(StepLocation(kStepCreatePhase, call)); }
+
+std::optional<std::string> CurrentDirectoryOfDrive(char drive) {
+  dos::DosResult<std::string> directory =
+      dos::GetCurrentDirectory(static_cast<uint8_t>(drive - 'A' + 1));
+  if (!directory) return std::nullopt;
+  return directory.value();
+}
+
+std::string FullPathOrRaise(std::string_view name) {
+  EnterCreateCall(kCallNameRules);
+  char current_drive = static_cast<char>('A' + dos::GetCurrentDrive());
+  std::variant<std::string, ErrorNumber> path =
+      CompleteFileName(name, current_drive, CurrentDirectoryOfDrive);
+  if (ErrorNumber* refused = std::get_if<ErrorNumber>(&path)) RaiseError(*refused);
+  return std::get<std::string>(std::move(path));
+}
+
+// The handle is released before a refused close is reported, so the report closes nothing twice.
+void CloseOrRaise(dos::Handle handle, bool is_device) {
+  dos::DosResult<void> closed = dos::Close(handle);
+  NoteFileClosed(handle);
+  if (!closed) RaiseRefusedTransfer(is_device);
+}
+
+// Steps 2 and 3: open for writing; a missing file is created (and closed) and opened again.
+dos::Handle OpenForWriting(const std::string& path) {
+  EnterCreateCall(kCallOpen);
+  dos::DosResult<dos::Handle> opened = dos::Open(path, dos::OpenAccess::Write);
+  if (opened.ok()) return opened.value();
+  if (opened.error() != dos::DosError::FileNotFound) {
+    RaiseError(FirstOpenErrorNumber(opened.error(), IsSharingOrLockViolation()));
+  }
+  EnterCreateCall(kCallCreate);
+  dos::DosResult<dos::Handle> created = dos::Create(path, kOrdinaryFile);
+  if (!created) {
+    RaiseError(CreateErrorNumber(created.error(), dos::GetExtendedError().code, dos::GetVersion()));
+  }
+  NoteFileOpened(created.value());
+  EnterCreateCall(kCallCloseCreated);
+  CloseOrRaise(created.value(), false);
+  EnterCreateCall(kCallOpenAgain);
+  opened = dos::Open(path, dos::OpenAccess::Write);
+  if (!opened) RaiseError(SecondOpenErrorNumber(opened.error(), IsSharingOrLockViolation()));
+  return opened.value();
+}
+
+// The file is released before a failure of the handle's own services is reported.
+[[noreturn]] void ReleaseAndRaise(dos::Handle handle, ErrorNumber number) {
+  dos::DosResult<void> closed = dos::Close(handle);
+  NoteFileClosed(handle);
+  static_cast<void>(closed);
+  RaiseError(number);
+}
+
+ErrorNumber RefusedHandleNumber(bool is_device) {
+  return RefusedTransferNumber(is_device, dos::GetVersion(), dos::GetExtendedError().code);
+}
+
+// A source file is deleted only while it is a zero-byte file; a missing one still gets its
+// command, whose message is the interpreter's.
+bool SourceIsNotEmpty(std::string_view target_directory, std::string_view name) {
+  std::string path(target_directory);
+  path.append(name);
+  dos::DosResult<std::vector<dos::FindEntry>> found = dos::FindMatches(path);
+  if (!found) return false;
+  for (const dos::FindEntry& entry : found.value()) {
+    if ((entry.attributes & dos::kAttrDirectory) == 0 && entry.size != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ErrorNumber FirstOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
+  if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
+  if (error == dos::DosError::AccessDenied) {
+    return sharing_or_lock_violation ? ErrorNumber::PermissionDenied
+                                     : ErrorNumber::PathFileAccessError;
+  }
+  return ErrorNumber::TooManyFiles;
+}
+
+ErrorNumber CreateErrorNumber(dos::DosError error, uint16_t extended, dos::DosVersion version) {
+  if (error == dos::DosError::AccessDenied) {
+    // The directory is full: no entry can be made for the new file.
+    bool no_entry = version.major < kFirstExtendedErrorVersion ||
+                    extended == static_cast<uint16_t>(dos::DosError::CannotMake);
+    return no_entry ? ErrorNumber::TooManyFiles : ErrorNumber::PathFileAccessError;
+  }
+  if (error == dos::DosError::FileNotFound) return ErrorNumber::FileNotFound;
+  return ErrorNumber::TooManyFiles;
+}
+
+ErrorNumber SecondOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
+  if (error == dos::DosError::AccessDenied) {
+    return sharing_or_lock_violation ? ErrorNumber::PermissionDenied
+                                     : ErrorNumber::PathFileAccessError;
+  }
+  if (error == dos::DosError::FileNotFound) return ErrorNumber::FileNotFound;
+  return ErrorNumber::TooManyFiles;
+}
+
+uint16_t RawModeInfo(uint16_t info) {
+  return static_cast<uint16_t>((info | dos::kInfoRawMode) & kLowByte);
+}
+
+CreateOutcome CreateEmptyFile(std::string_view name) {
+  std::string path = FullPathOrRaise(name);
+  dos::Handle handle = OpenForWriting(path);
+  NoteFileOpened(handle);
+
+  EnterCreateCall(kCallDeviceInfo);
+  dos::DosResult<uint16_t> info = dos::GetDeviceInfo(handle);
+  if (!info) ReleaseAndRaise(handle, RefusedHandleNumber(false));
+  bool is_device = (info.value() & dos::kInfoIsDevice) != 0;
+  if (is_device) {
+    EnterCreateCall(kCallRawMode);
+    if (!dos::SetDeviceInfo(handle, RawModeInfo(info.value()))) {
+      ReleaseAndRaise(handle, ErrorNumber::DeviceIoError);
+    }
+  } else {
+    EnterCreateCall(kCallSeek);
+    dos::DosResult<uint32_t> end = dos::Seek(handle, 0, dos::SeekOrigin::End);
+    if (!end) ReleaseAndRaise(handle, RefusedHandleNumber(false));
+    if (end.value() != 0) {
+      // Nothing is written, so closing leaves the file exactly as it was.
+      EnterCreateCall(kCallClose);
+      CloseOrRaise(handle, false);
+      return CreateOutcome::PassedOver;
+    }
+  }
+  EnterCreateCall(kCallClose);
+  CloseOrRaise(handle, is_device);
+  return CreateOutcome::Done;
+}
+
+void RunCreatePhase(RunState& state) {
+  // The upper bound is taken from the moved count once, when the phase starts.
+  size_t last = static_cast<size_t>(state.moved_count);
+  for (size_t entry = 0; entry < last; ++entry) {
+    NameEntry& named = state.name_table[entry];
+    named.passed_over = CreateEmptyFile(named.name) == CreateOutcome::PassedOver;
+  }
+}
+
+void RunDeletePhase(RunState& state) {
+  size_t last = static_cast<size_t>(state.moved_count);
+  for (size_t entry = 0; entry < last; ++entry) {
+    const NameEntry& named = state.name_table[entry];
+    if (named.passed_over) continue;
+    EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
+    if (SourceIsNotEmpty(state.target_directory, named.name)) continue;
+    std::optional<std::string> command =
+        ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, named.name);
+    // The create step refuses every name that cannot be written; this is its last line of defence.
+    if (!command) RaiseError(ErrorNumber::BadFileName);
+    state.command_text = std::move(*command);
+    EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
+    RunCommand(state.command_text);
+  }
+}
+
+}  // namespace pell

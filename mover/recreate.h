@@ -1,0 +1,36 @@
+// The move itself: an empty file of every collected name here, then one delete per source file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "failure/failure.h"
+#include "mover/run_state.h"
+#include "platform/dos/dos_types.h"
+
+namespace pell {
+
+enum class CreateOutcome {
+  Done,        // an empty file (or device) of that name stands here
+  PassedOver,  // a non-empty file of that name stands here and is left as it is
+};
+
+// Makes sure an empty file of the name exists in the current directory; a non-empty one is
+// never cut. A failure ends the run.
+CreateOutcome CreateEmptyFile(std::string_view name);
+
+// The errors of the create step's DOS calls.
+ErrorNumber FirstOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
+ErrorNumber CreateErrorNumber(dos::DosError error, uint16_t extended, dos::DosVersion version);
+ErrorNumber SecondOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
+
+// The device information written back for raw mode: bit 5 set, the upper byte cleared.
+uint16_t RawModeInfo(uint16_t info);
+
+// Step 13: CreateEmptyFile for every entry, in table order.
+void RunCreatePhase(RunState& state);
+// Step 16: one delete command per entry in table order, except for entries passed over in the
+// create phase and for sources that are no longer zero-byte files.
+void RunDeletePhase(RunState& state);
+
+}  // namespace pell

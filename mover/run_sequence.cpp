@@ -1,0 +1,51 @@
+#include "mover/run_sequence.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "failure/failure.h"
+#include "mover/listing.h"
+#include "mover/recreate.h"
+#include "mover/target_directory.h"
+
+namespace pell {
+
+void RunSequence(RunState& state) {
+  EnterStep(StepLocation(kStepReadTarget));
+  state.target_directory = ReadTargetDirectory();
+  PrintLine("0-Byte file mover for systems using NDOS.");
+  PrintLine("");
+  PrintText("Building list of all files in ");
+  PrintLine(state.target_directory);
+  PrintLine("");
+  RunListingCommand(state);
+  PrintLine("FINDING 0-Byte Files.  This may take a while.");
+  PrintLine("");
+  CollectZeroByteNames(state);
+  RemoveListingFile(state);
+  PrintLine("Moving 0-Byte files.");
+  PrintLine("");
+  RunCreatePhase(state);
+  PrintLine("Deleting old 0-byte files'");
+  PrintLine("");
+  RunDeletePhase(state);
+  PrintLine("");
+  PrintLine("All Done!!!");
+  PrintText(std::string(state.deliverable.program_name) + " has moved ");
+  PrintNumber(state.moved_count);
+  PrintLine(" files.");
+  PrintLine("Thanks for using a tolvane product");
+  EnterStep(StepLocation(kStepEnd));
+  EndRun();
+}
+
+void RunProgram(Deliverable deliverable) {
+  SetModuleName(deliverable.program_name);
+  RunStartChecks();
+  // The run state lives for the whole process: EndRun never returns here.
+  static RunState state;
+  state.deliverable = deliverable;
+  RunSequence(state);
+}
+
+}  // namespace pell

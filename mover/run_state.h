@@ -1,0 +1,49 @@
+// The state of one run: everything the run sequence owns from the first step to the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pell {
+
+// The one point in which the two deliverables differ: the listing they ask for and read.
+enum class ListingDialect { Plain, Ndos };
+
+// What an entry point fixes when it is built.
+struct Deliverable {
+  std::string_view program_name;  // "PELLAXO" or "PELLUXO"
+  ListingDialect dialect = ListingDialect::Plain;
+};
+
+// One collected name, exactly as the listing spelled it, blanks included.
+struct NameEntry {
+  std::string name;
+  // The current directory already held a non-empty file of this name: it is left as it is, and
+  // the source is kept so that the zero-byte file still stands somewhere.
+  bool passed_over = false;
+};
+
+struct RunState {
+  Deliverable deliverable;
+  std::string target_directory;
+  std::string command_text;  // scratch: every command is composed here before it is run
+  std::string listing_line;  // the line of the listing file read last
+  // The NameTable grows with the listing, so that every zero-byte file is collected however many
+  // there are; nothing is ever stored outside it.
+  std::vector<NameEntry> name_table;
+  // Single precision as the count line prints it; every whole number up to 2^24 is exact.
+  float moved_count = 0;
+};
+
+// The numbered steps of the run that can fail; an error report names the step and the call.
+inline constexpr uint8_t kStepReadTarget = 1;
+inline constexpr uint8_t kStepListing = 6;
+inline constexpr uint8_t kStepCollect = 9;
+inline constexpr uint8_t kStepRemoveListing = 10;
+inline constexpr uint8_t kStepCreatePhase = 13;
+inline constexpr uint8_t kStepDeletePhase = 16;
+inline constexpr uint8_t kStepEnd = 21;
+
+}  // namespace pell
