@@ -1,0 +1,331 @@
+// The built interpreter, started as the programs start it (`/C line`), on real directories.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BuiltProgram;
+using testing_support::ListNames;
+using testing_support::ProgramRun;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kPlain = "command.com";
+const std::string kNdos = "ndos.com";
+const std::string kMaskedDateTime = "MM-DD-YY  HH:MMx";
+
+// The DOS form of a host directory: C: is the host root, names in upper case.
+std::string DosPath(const fs::path& host) {
+  std::string dos = "C:";
+  for (char c : host.string()) dos += c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? char(c - 32) : c);
+  return dos;
+}
+
+// Dates and times depend on when the fixture was made; everything else is compared exactly.
+std::string MaskDateTimes(const std::string& text) {
+  static const std::regex kDateTime(R"(\d\d-\d\d-\d\d  [ 1]\d:\d\d[ap])");
+  return std::regex_replace(text, kDateTime, kMaskedDateTime);
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// SRC holds zero-byte and non-empty files, a name without extension, a lower-case host name, a
+// long host name that DOS cannot see, a read-only file and a subdirectory.
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    src_ = dir_.path() / "SRC";
+    fs::create_directory(src_);
+    WriteFile(src_ / "EMPTY.TXT", "");
+    WriteFile(src_ / "README", "");
+    WriteFile(src_ / "DATA.BIN", "0123456789");
+    WriteFile(src_ / "lower.txt", "");
+    WriteFile(src_ / "a very long name.text", "");
+    WriteFile(src_ / "RO.TXT", "");
+    fs::permissions(src_ / "RO.TXT", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directory(src_ / "SUB");
+  }
+
+  RunResult Run(const std::string& program, const std::string& line,
+                std::optional<std::vector<std::string>> environment = std::nullopt) {
+    ProgramRun run;
+    run.path = BuiltProgram(program);
+    run.args = {"/C", line};
+    run.working_directory = dir_.path();
+    run.environment = std::move(environment);
+    RunResult result = RunProgram(run);
+    EXPECT_EQ(result.exit_code, 0) << line;
+    return result;
+  }
+
+  std::string Listing(const std::string& program, const std::string& dir_command) {
+    Run(program, dir_command + " > OUT.LST");
+    return MaskDateTimes(ReadFile(dir_.path() / "OUT.LST"));
+  }
+
+  std::vector<std::string> SourceNames() { return ListNames(src_); }
+
+  TempDir dir_;
+  fs::path src_;
+};
+
+TEST_F(InterpreterTest, PlainListingOfTheFilesOnly) {
+  const std::string d = " " + kMaskedDateTime;
+  EXPECT_EQ(Listing(kPlain, "DIR SRC\\*.* /A:-D-H-S"),
+            Lines({
+                " Volume in drive C has no label",
+                " Directory of " + DosPath(src_),
+                "",
+                "DATA     BIN        10" + d,
+                "EMPTY    TXT         0" + d,
+                "LOWER    TXT         0" + d,
+                "README               0" + d,
+                "RO       TXT         0" + d,
+                "        5 file(s)        10 bytes",
+                "                 1073741824 bytes free",
+            }));
+}
+
+TEST_F(InterpreterTest, PlainListingShowsDirectoriesWithoutAttributeSwitch) {
+  const std::string d = " " + kMaskedDateTime;
+  // A directory named alone is listed whole, and in the full form of its path.
+  EXPECT_EQ(Listing(kPlain, "dir " + DosPath(src_)),
+            Lines({
+                " Volume in drive C has no label",
+                " Directory of " + DosPath(src_),
+                "",
+                "DATA     BIN        10" + d,
+                "EMPTY    TXT         0" + d,
+                "LOWER    TXT         0" + d,
+                "README               0" + d,
+                "RO       TXT         0" + d,
+                "SUB          <DIR>    " + d,
+                "        6 file(s)        10 bytes",
+                "                 1073741824 bytes free",
+            }));
+}
+
+TEST_F(InterpreterTest, NdosListingWithoutHeaderAndFooter) {
+  const std::string d = "  " + kMaskedDateTime;
+  // The command the system gives NDOS, with the target as an absolute path.
+  EXPECT_EQ(Listing(kNdos, "DIR " + DosPath(src_) + "\\*.* /A:-D-H-S /K /M"),
+            Lines({
+                "DATA.BIN           10" + d,
+                "EMPTY.TXT           0" + d,
+                "LOWER.TXT           0" + d,
+                "README              0" + d,
+                "RO.TXT              0" + d,
+            }));
+}
+
+TEST_F(InterpreterTest, NdosListingWithHeaderAndFooter) {
+  const std::string d = "  " + kMaskedDateTime;
+  EXPECT_EQ(Listing(kNdos, "DIR SRC\\R*.*"),
+            Lines({
+                " Volume in drive C is unlabeled",
+                " Directory of  " + DosPath(src_) + "\\R*.*",
+                "",
+                "README              0" + d,
+                "RO.TXT              0" + d,
+                "          0 bytes in 2 files and 0 dirs",
+                "   1073741824 bytes free",
+            }));
+  EXPECT_EQ(Listing(kNdos, "DIR SRC /A:D /M"),
+            Lines({
+                " Volume in drive C is unlabeled",
+                " Directory of  " + DosPath(src_) + "\\*.*",
+                "",
+                "SUB             <DIR>" + d,
+            }));
+}
+
+TEST_F(InterpreterTest, ListingOfTheCurrentDirectoryNamesItAsDosReportsIt) {
+  ProgramRun run;
+  run.path = BuiltProgram(kPlain);
+  run.args = {"/C", "DIR /A:R"};
+  run.working_directory = src_;
+  RunResult result = RunProgram(run);
+  EXPECT_EQ(MaskDateTimes(result.output),
+            Lines({
+                " Volume in drive C has no label",
+                " Directory of " + DosPath(src_),
+                "",
+                "RO       TXT         0 " + kMaskedDateTime,
+                "        1 file(s)         0 bytes",
+                "                 1073741824 bytes free",
+            }));
+}
+
+TEST_F(InterpreterTest, ListingErrorsGoWhereTheListingGoes) {
+  const std::string plain_header =
+      Lines({" Volume in drive C has no label", " Directory of " + DosPath(src_), ""});
+  const std::string ndos_header =
+      Lines({" Volume in drive C is unlabeled", " Directory of  " + DosPath(src_) + "\\NOSUCH.*", ""});
+  const struct {
+    std::string program, line, listing;
+  } cases[] = {
+      {kPlain, "DIR SRC\\NOSUCH", plain_header + Lines({"File not found"})},
+      {kPlain, "DIR SRC\\SUB /A:-D", Lines({" Volume in drive C has no label",
+                                            " Directory of " + DosPath(src_ / "SUB"), "",
+                                            "File not found"})},
+      {kNdos, "DIR SRC\\NOSUCH", ndos_header + Lines({"File not found"})},
+      {kNdos, "DIR SRC\\NOSUCH /K /M", Lines({"File not found"})},
+      {kPlain, "DIR NODIR\\*.*", Lines({"Path not found"})},
+      {kNdos, "DIR NODIR\\SUB\\*.* /K", Lines({"Path not found"})},
+      {kPlain, "DIR D:\\", Lines({"Invalid drive specification"})},
+      {kPlain, "DIR SRC /K", Lines({"Invalid switch - /K"})},
+      {kPlain, "DIR SRC /A:-D /M", Lines({"Invalid switch - /M"})},
+      {kNdos, "DIR SRC /W", Lines({"Invalid switch - /W"})},
+      {kPlain, "DIR SRC SUB", Lines({"Too many parameters - SUB"})},
+      {kNdos, "FORMAT C:", Lines({"Bad command or file name"})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Listing(c.program, c.line), c.listing) << c.program << ": " << c.line;
+  }
+}
+
+TEST_F(InterpreterTest, DeleteRemovesExactlyTheMatchingVisibleFiles) {
+  EXPECT_EQ(Run(kPlain, "DEL SRC\\EMPTY.TXT").output, "");
+  EXPECT_EQ(SourceNames(), (std::vector<std::string>{"DATA.BIN", "README", "RO.TXT", "SUB",
+                                                     "a very long name.text", "lower.txt"}));
+
+  // The read-only file is refused and the rest still go; the long host name and the directory
+  // are outside DOS's view of files and stay.
+  EXPECT_EQ(Run(kNdos, "ERASE SRC\\*.*").output, "Access denied\r\n");
+  EXPECT_EQ(SourceNames(), (std::vector<std::string>{"RO.TXT", "SUB", "a very long name.text"}));
+}
+
+TEST_F(InterpreterTest, DeleteReportsWhatItCannotDo) {
+  const struct {
+    std::string program, line, output;
+  } cases[] = {
+      {kPlain, "DEL SRC\\NOSUCH.TXT", "File not found\r\n"},
+      {kNdos, "DEL NODIR\\EMPTY.TXT", "Path not found\r\n"},
+      {kPlain, "DEL", "Required parameter missing\r\n"},
+      {kPlain, "DEL SRC\\SUB", "File not found\r\n"},  // a directory is never deleted
+      {kNdos, "DEL \"\"", "File not found\r\n"},
+      {kNdos, "DEL %NOSUCH%", "Required parameter missing\r\n"},
+      {kPlain, "DEL /P SRC\\EMPTY.TXT", "Invalid switch - /P\r\n"},
+      {kPlain, "DEL SRC\\RO.TXT", "Access denied\r\n"},
+      {kPlain, "DEL D:\\X", "Invalid drive specification\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.program, c.line).output, c.output) << c.line;
+  EXPECT_EQ(SourceNames().size(), 7u) << "nothing was deleted";
+}
+
+TEST_F(InterpreterTest, DeleteTakesSeveralPathsAndGoesOnAfterAMiss) {
+  EXPECT_EQ(Run(kPlain, "DEL SRC\\EMPTY.TXT SRC\\NOSUCH SRC\\README").output, "File not found\r\n");
+  EXPECT_FALSE(fs::exists(src_ / "EMPTY.TXT"));
+  EXPECT_FALSE(fs::exists(src_ / "README"));
+}
+
+// Names with the interpreters' special characters, written the way the system composes its
+// delete commands: each deletes that one file and runs nothing else.
+TEST_F(InterpreterTest, EscapedNamesDeleteExactlyThatFile) {
+  for (const std::string name : {"A^B.TXT", "100%.TXT", "A", "B.TXT", "X&Y"}) WriteFile(src_ / name, "");
+  Run(kNdos, "DEL SRC\\A\x18^B.TXT");
+  Run(kNdos, "DEL SRC\\100\x18%.TXT");
+  EXPECT_FALSE(fs::exists(src_ / "A^B.TXT"));
+  EXPECT_FALSE(fs::exists(src_ / "100%.TXT"));
+  EXPECT_TRUE(fs::exists(src_ / "A") && fs::exists(src_ / "B.TXT"));
+
+  WriteFile(src_ / "A^B.TXT", "");
+  Run(kPlain, "DEL SRC\\A^B.TXT");
+  Run(kPlain, "DEL SRC\\X&Y");
+  EXPECT_FALSE(fs::exists(src_ / "A^B.TXT"));
+  EXPECT_FALSE(fs::exists(src_ / "X&Y"));
+  EXPECT_TRUE(fs::exists(src_ / "A") && fs::exists(src_ / "B.TXT"));
+}
+
+TEST_F(InterpreterTest, NdosRunsEachCommandOfALineWithItsVariables) {
+  std::vector<std::string> environment =
+      testing_support::EnvironmentWith(testing_support::EnvironmentWithout({}), {"TARGET=SRC\\"});
+  Run(kNdos, "DEL %target%EMPTY.TXT > ONE.LST ^ DIR %TARGET%EMPTY.TXT /K /M > TWO.LST", environment);
+  EXPECT_FALSE(fs::exists(src_ / "EMPTY.TXT"));
+  EXPECT_EQ(ReadFile(dir_.path() / "ONE.LST"), "");
+  EXPECT_EQ(ReadFile(dir_.path() / "TWO.LST"), "File not found\r\n");
+}
+
+TEST_F(InterpreterTest, RedirectionsCreateAppendAndRequireInput) {
+  Run(kPlain, "DEL NOSUCH >> LOG.TXT");
+  Run(kNdos, "DEL NOSUCH >>LOG.TXT");
+  EXPECT_EQ(ReadFile(dir_.path() / "LOG.TXT"), "File not found\r\nFile not found\r\n");
+  Run(kPlain, "DEL NOSUCH > log.txt");  // `>` truncates, and finds the file in any case
+  EXPECT_EQ(ReadFile(dir_.path() / "LOG.TXT"), "File not found\r\n");
+
+  EXPECT_EQ(Run(kPlain, "DEL SRC\\EMPTY.TXT < NOSUCH.TXT").output, "File not found\r\n");
+  EXPECT_TRUE(fs::exists(src_ / "EMPTY.TXT"));
+  EXPECT_EQ(Run(kPlain, "DEL SRC\\EMPTY.TXT < LOG.TXT").output, "");
+  EXPECT_FALSE(fs::exists(src_ / "EMPTY.TXT"));
+
+  EXPECT_EQ(Run(kNdos, "DEL SRC\\README > NODIR\\OUT.LST").output, "File creation error\r\n");
+  EXPECT_TRUE(fs::exists(src_ / "README"));
+}
+
+TEST_F(InterpreterTest, RefusedLinesRunNothing) {
+  const struct {
+    std::string program, line, output;
+  } cases[] = {
+      {kPlain, "DEL SRC\\EMPTY.TXT | MORE", "Pipes are not supported\r\n"},
+      {kNdos, "DEL SRC\\EMPTY.TXT ^ DIR | MORE", "Pipes are not supported\r\n"},
+      {kNdos, "DEL SRC\\EMPTY.TXT >", "Syntax error\r\n"},
+      {kPlain, "REM DEL SRC\\EMPTY.TXT > X", ""},
+      {kNdos, "REM x ^ DEL SRC\\EMPTY.TXT", ""},
+      {kNdos, "   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.program, c.line).output, c.output) << c.line;
+  EXPECT_TRUE(fs::exists(src_ / "EMPTY.TXT"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "X"));
+}
+
+TEST_F(InterpreterTest, ReadsCommandLinesFromStandardInputUntilExit) {
+  ProgramRun run;
+  run.path = BuiltProgram(kNdos);
+  run.working_directory = dir_.path();
+  run.stdin_text = "DEL SRC\\EMPTY.TXT\r\n\r\nexit\r\nDEL SRC\\README\r\n";
+  RunResult result = RunProgram(run);
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string prompt = DosPath(dir_.path()) + ">";
+  EXPECT_EQ(result.output, prompt + prompt + prompt);
+  EXPECT_FALSE(fs::exists(src_ / "EMPTY.TXT"));
+  EXPECT_TRUE(fs::exists(src_ / "README"));
+
+  // The end of input ends the session too; a last line without line end still runs.
+  run.path = BuiltProgram(kPlain);
+  run.stdin_text = "DEL NOSUCH\nDEL SRC\\README";
+  result = RunProgram(run);
+  EXPECT_EQ(result.output, prompt + "File not found\r\n" + prompt + prompt + "\r\n");
+  EXPECT_FALSE(fs::exists(src_ / "README"));
+}
+
+TEST_F(InterpreterTest, HelpDocumentsEachGrammar) {
+  ProgramRun run;
+  run.working_directory = dir_.path();
+  run.args = {"/?"};
+  run.path = BuiltProgram(kPlain);
+  std::string plain = RunProgram(run).output;
+  run.path = BuiltProgram(kNdos);
+  std::string ndos = RunProgram(run).output;
+  EXPECT_NE(plain.find("\"...\""), std::string::npos);
+  EXPECT_EQ(plain.find("Ctrl-X"), std::string::npos);
+  for (const char* item : {"Ctrl-X", "%NAME%", "%%", "`...`", "never parsed again", "/K"}) {
+    EXPECT_NE(ndos.find(item), std::string::npos) << item;
+  }
+  EXPECT_EQ(ListNames(dir_.path()), std::vector<std::string>{"SRC"});
+}
+
+}  // namespace
