@@ -135,21 +135,21 @@ ssize_t RetryOnInterrupt(Io io) {
   return done;
 }
 
-// Writes everything it can; a full disk ends the write early, as DOS reports it.
+// Writes everything it can. A full disk, or a failure after some bytes went out, is a short
+// write: DOS reports fewer bytes written, not an error.
 DosResult<uint16_t> WriteHost(OpenFile& file, const char* bytes, uint16_t count) {
   uint16_t written = 0;
   while (written < count) {
     ssize_t done = RetryOnInterrupt(
         [&] { return write(file.write_fd, bytes + written, count - written); });
-    if (done < 0 && errno == ENOSPC) break;
-    if (done < 0 && written > 0) break;
-    if (done < 0) {
-      DosError error = host::FailFromHost({errno, false, true, file.device != DeviceKind::None});
-      if (error != DosError::None) return error;
-      break;
+    if (done > 0) {
+      written = static_cast<uint16_t>(written + done);
+      continue;
     }
-    if (done == 0) break;
-    written = static_cast<uint16_t>(written + done);
+    if (done == 0 || errno == ENOSPC || written > 0) break;
+    DosError error = host::FailFromHost({errno, false, true, file.device != DeviceKind::None});
+    if (error != DosError::None) return error;
+    break;  // the critical-error handler said Ignore
   }
   file.written = true;
   return written;

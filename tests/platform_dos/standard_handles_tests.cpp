@@ -25,12 +25,21 @@ TEST(StandardHandleProbe, Report) {
                                          std::to_string(output.value()));
 }
 
-std::string Probe(const std::string& redirections) {
+// Run only inside the child: writes what a write to standard output answered to the named file.
+TEST(StandardHandleProbe, WriteReport) {
+  const char* report = std::getenv(kProbeVariable);
+  if (report == nullptr) GTEST_SKIP() << "runs only as the child of StandardHandles tests";
+  dos::DosResult<uint16_t> written = dos::Write(dos::kStandardOutput, "abc", 3);
+  testing_support::WriteFile(report, written ? "wrote " + std::to_string(written.value())
+                                             : "error " + std::to_string(int(written.error())));
+}
+
+std::string Probe(const std::string& redirections, const std::string& probe = "Report") {
   testing_support::TempDir directory;
   fs::path report = directory.path() / "report";
   fs::path self = fs::read_symlink("/proc/self/exe");
   std::string command = std::string(kProbeVariable) + "='" + report.string() + "' '" +
-                        self.string() + "' --gtest_filter=StandardHandleProbe.Report " +
+                        self.string() + "' --gtest_filter=StandardHandleProbe." + probe + " " +
                         redirections;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return testing_support::ReadFile(report);
@@ -45,6 +54,11 @@ TEST(StandardHandles, TellFilesFromNulFromPipes) {
   EXPECT_EQ(Probe("< '" + in_file + "' > '" + file + "'"), "2 2");
   EXPECT_EQ(Probe("< /dev/null > /dev/null"), "132 132");
   EXPECT_EQ(Probe("< /dev/null | cat > /dev/null"), "132 128");
+}
+
+TEST(StandardHandles, AFullDiskIsAShortWriteNotAnError) {
+  EXPECT_EQ(Probe("> /dev/full", "WriteReport"), "wrote 0");
+  EXPECT_EQ(Probe("> /dev/null", "WriteReport"), "wrote 3");
 }
 
 }  // namespace
