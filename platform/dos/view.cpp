@@ -18,19 +18,26 @@ using host::DeviceKind;
 constexpr int kFirstDosYear = 1980;
 constexpr int kLastDosYear = 2107;  // seven bits of years after 1980
 
+constexpr uint16_t PackDate(int year, int month, int day) {
+  return static_cast<uint16_t>((year - kFirstDosYear) << 9 | month << 5 | day);
+}
+constexpr uint16_t PackTime(int hours, int minutes, int seconds) {
+  return static_cast<uint16_t>(hours << 11 | minutes << 5 | seconds / 2);
+}
+
+// A host time outside what a directory entry holds shows as the nearest one DOS knows.
 uint16_t PackedDate(const std::tm& local) {
   int year = local.tm_year + 1900;
-  if (year < kFirstDosYear) return (0 << 9) | (1 << 5) | 1;  // 1-1-1980, the earliest DOS knows
-  if (year > kLastDosYear) return (127 << 9) | (12 << 5) | 31;
-  return static_cast<uint16_t>((year - kFirstDosYear) << 9 | (local.tm_mon + 1) << 5 |
-                               local.tm_mday);
+  if (year < kFirstDosYear) return PackDate(kFirstDosYear, 1, 1);
+  if (year > kLastDosYear) return PackDate(kLastDosYear, 12, 31);
+  return PackDate(year, local.tm_mon + 1, local.tm_mday);
 }
 
 uint16_t PackedTime(const std::tm& local) {
   int year = local.tm_year + 1900;
-  if (year < kFirstDosYear) return 0;
-  if (year > kLastDosYear) return (23 << 11) | (59 << 5) | 29;
-  return static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  if (year < kFirstDosYear) return PackTime(0, 0, 0);
+  if (year > kLastDosYear) return PackTime(23, 59, 58);
+  return PackTime(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 // A size that does not fit a directory entry shows as the largest one, never as its low
@@ -144,6 +151,9 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
   if (pattern.find('\0') != std::string_view::npos) return host::Fail(DosError::PathNotFound);
   Pattern split = SplitPattern(pattern);
   DosResult<host::ResolvedPath> directory = host::Resolve(split.directory);
+  if (!directory && directory.error() == DosError::FileNotFound) {
+    return host::Fail(DosError::PathNotFound);  // a wildcard in a directory's name
+  }
   if (!directory) return host::Fail(directory.error());
   if (!directory->exists || !directory->is_directory) return host::Fail(DosError::PathNotFound);
   // Devices are never listed, and "." and ".." are not entries of the view.

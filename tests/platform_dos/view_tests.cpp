@@ -133,6 +133,7 @@ TEST_F(DosView, SaysNoMoreFilesOrPathNotFound) {
                                                    {"VERYLONGNAME.*", DosError::NoMoreFiles},
                                                    {"EMPTY\\", DosError::NoMoreFiles},
                                                    {"NOWHERE\\*.*", DosError::PathNotFound},
+                                                   {"E?PTY\\*.*", DosError::PathNotFound},
                                                    {"CON.TXT\\*.*", DosError::PathNotFound},
                                                    {"D:\\*.*", DosError::InvalidDrive}}) {
     EXPECT_EQ(FindMatches(c.pattern).error(), c.error) << c.pattern;
