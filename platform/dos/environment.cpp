@@ -1,0 +1,87 @@
+// The environment block: the host environment in DOS's form, with a COMSPEC that names the
+// interpreter shipped beside the program when the user set none.
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos/process.h"
+#include "platform/dos/process_host.h"
+
+namespace dos {
+namespace {
+
+constexpr std::string_view kComspecPrefix = "COMSPEC=";
+constexpr std::string_view kDriveC = "C:";
+constexpr char kEntryEnd = '\0';
+
+std::string& TheEnvironmentBlock() {
+  static std::string block(1, kEntryEnd);
+  return block;
+}
+
+// Drive C: is the host root, so a host path is a DOS path once its separators are DOS's. The
+// host's case is kept: the resolver matches exact bytes first.
+std::string DosPathOfHostPath(std::string_view host_path) {
+  std::string dos_path(kDriveC);
+  for (char c : host_path) dos_path += c == '/' ? '\\' : c;
+  return dos_path;
+}
+
+}  // namespace
+
+namespace host {
+
+std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
+                                  std::string_view interpreter) {
+  std::string block;
+  bool has_comspec = false;
+  for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    // An empty entry would end the block early and hide every entry after it.
+    if (text.empty()) continue;
+    // Byte for byte, as the programs look for it: "comspec=" is another variable.
+    has_comspec = has_comspec || text.starts_with(kComspecPrefix);
+    block.append(text);
+    block += kEntryEnd;
+  }
+  if (!has_comspec && !executable_directory.empty()) {
+    std::string directory(executable_directory);
+    if (!directory.ends_with('/')) directory += '/';
+    block.append(kComspecPrefix);
+    block.append(DosPathOfHostPath(directory));
+    block.append(interpreter);
+    block += kEntryEnd;
+  }
+  block += kEntryEnd;
+  return block;
+}
+
+std::vector<std::string> EnvironmentEntries(std::string_view block) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start < block.size() && block[start] != kEntryEnd) {
+    size_t end = block.find(kEntryEnd, start);
+    if (end == std::string_view::npos) end = block.size();
+    entries.emplace_back(block.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
+void SetEnvironmentBlock(std::string block) { TheEnvironmentBlock() = std::move(block); }
+
+std::string RunningExecutableDirectory() {
+  // The real path, so that a program started through a link in bin/ finds the interpreter in
+  // the directory it is installed in.
+  char resolved[PATH_MAX];
+  if (realpath("/proc/self/exe", resolved) == nullptr) return {};
+  std::string_view path = resolved;
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(0, slash + 1));
+}
+
+}  // namespace host
+
+std::string_view EnvironmentBlock() { return TheEnvironmentBlock(); }
+
+}  // namespace dos

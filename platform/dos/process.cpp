@@ -1,0 +1,113 @@
+// The program's own process: how it starts with a PSP's command tail, the filename parser of
+// its FCBs, and how it ends.
+#include <cstdlib>
+
+#include "platform/dos/process.h"
+#include "platform/dos/process_host.h"
+#include "platform/dos/script.h"
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+// Tests script the DOS of a real program through its environment.
+constexpr const char* kScriptVariable = "PELL_SCRIPTED_DOS";
+
+std::string& TheCommandTail() {
+  static std::string tail(1, host::kTailEnd);
+  return tail;
+}
+
+}  // namespace
+
+namespace host {
+
+std::string BuildCommandTail(int argc, const char* const* argv) {
+  std::string arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) arguments += ' ';
+    arguments += argv[i];
+  }
+  std::string tail;
+  // DOS keeps the blank that followed the program name. When the arguments fill the tail exactly
+  // (a full tail handed on by our own EXEC arrives as one argument of 127 bytes), the blank is
+  // the byte left out: cutting the end instead would take the last character of the command.
+  if (!arguments.empty() && arguments.size() != kMaxCommandTail) tail.push_back(' ');
+  tail += arguments;
+  if (tail.size() > kMaxCommandTail) tail.resize(kMaxCommandTail);
+  tail += kTailEnd;
+  return tail;
+}
+
+}  // namespace host
+
+void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
+  TheCommandTail() = host::BuildCommandTail(argc, argv);
+  host::SetEnvironmentBlock(host::BuildEnvironmentBlock(
+      environ, host::RunningExecutableDirectory(), shipped_interpreter));
+  // A text that does not parse scripts nothing: the program runs on the healthy host.
+  if (const char* rules = std::getenv(kScriptVariable)) (void)script::LoadRules(rules);
+  host::InstallSignalHandling();
+}
+
+std::string_view CommandTail() { return TheCommandTail(); }
+
+void Terminate(uint8_t return_code) {
+  if (script::TerminateHook hook = script::CurrentTerminateHook()) hook(return_code);
+  std::exit(return_code);
+}
+
+void TerminateOld() { Terminate(0); }
+
+// --- 29h ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kNameLength = 8;
+constexpr size_t kExtensionLength = 3;
+constexpr std::string_view kLeadingSeparators = " \t,;=";
+// What ends a file name for 29h, besides control characters.
+constexpr std::string_view kTerminators = " \t,;=+:.\"/\\[]|<>";
+
+bool IsTerminator(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || kTerminators.find(c) != std::string_view::npos;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Fills `field` from text[position] on, up to the next terminator; characters beyond the field
+// are passed over as DOS does. A `*` fills the rest of the field with `?`.
+size_t FillField(std::string_view text, size_t position, char* field, size_t length) {
+  size_t filled = 0;
+  for (; position < text.size() && !IsTerminator(text[position]); ++position) {
+    char c = text[position];
+    if (c == '*') {
+      while (filled < length) field[filled++] = '?';
+    } else if (filled < length) {
+      field[filled++] = Upper(c);
+    }
+  }
+  return position;
+}
+
+}  // namespace
+
+size_t ParseFilename(std::string_view text, Fcb& fcb) {
+  fcb = Fcb{};
+  size_t position = text.find_first_not_of(kLeadingSeparators);
+  if (position == std::string_view::npos) return text.size();
+  if (position + 1 < text.size() && IsLetter(text[position]) && text[position + 1] == ':') {
+    fcb.drive = static_cast<uint8_t>(Upper(text[position]) - 'A' + 1);
+    position += 2;
+  }
+  position = FillField(text, position, fcb.name.data(), kNameLength);
+  if (position < text.size() && text[position] == '.') {
+    position = FillField(text, position + 1, fcb.name.data() + kNameLength, kExtensionLength);
+  }
+  return position;
+}
+
+}  // namespace dos

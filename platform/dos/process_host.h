@@ -1,0 +1,58 @@
+// Inside the host DOS only: the pieces of the process, memory and machine services that are
+// worked out from host facts, kept apart so that they can be checked on their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/machine.h"
+
+namespace dos::host {
+
+// --- Command tail and environment ---------------------------------------------------------------
+
+inline constexpr size_t kMaxCommandTail = 127;  // the PSP has 127 bytes before the carriage return
+inline constexpr char kTailEnd = '\r';
+
+// The PSP's tail for these arguments (argv[1] onwards): a blank, the arguments joined by single
+// blanks, at most 127 bytes, then the carriage return; only the carriage return without any.
+std::string BuildCommandTail(int argc, const char* const* argv);
+
+// The environment block of the host entries (a null-ended array, as `environ`), in their order.
+// Without an entry beginning with exactly "COMSPEC=", one naming `interpreter` in the host
+// directory `executable_directory` is appended, as a DOS path; an empty directory appends none.
+std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
+                                  std::string_view interpreter);
+// The entries of a block, without their NULs, up to the empty entry that ends it.
+std::vector<std::string> EnvironmentEntries(std::string_view block);
+void SetEnvironmentBlock(std::string block);
+// The real host directory of the running executable; empty when the host does not say.
+std::string RunningExecutableDirectory();
+
+// --- Memory -------------------------------------------------------------------------------------
+
+// What a child started by EXEC takes of the arena.
+inline constexpr uint16_t kChildParagraphs = 0x0800;
+// The largest block that DOS could give out now.
+uint16_t LargestFreeParagraphs();
+// The arena as DOS leaves it when the program starts (tests begin from it).
+void ResetArena();
+
+// --- Machine ------------------------------------------------------------------------------------
+
+// The vectors, handlers, mask, Ctrl-Break flag and low memory as at the program's start.
+void ResetMachine();
+// The program handler that a vector holds, or nullptr when it holds something else. Safe to call
+// in a signal handler.
+TrapHandler TrapHandlerInVector(uint8_t number);
+
+// --- Signals ------------------------------------------------------------------------------------
+
+// SIGFPE enters the divide-error vector's handler.
+void InstallSignalHandling();
+// The SIGINT disposition that goes with Ctrl-Break checking.
+void ApplyBreakChecking(bool on);
+
+}  // namespace dos::host
