@@ -51,7 +51,7 @@ std::string Upper(std::string text) {
 // The target directory the program makes of a host path given as the command tail.
 std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
 
-std::string Run(const Program& program, const fs::path& working_directory,
+std::string RunMover(const Program& program, const fs::path& working_directory,
                 const std::string& argument, std::vector<std::string> extra_environment = {},
                 int* exit_code = nullptr) {
   testing_support::ProgramRun run;
@@ -123,7 +123,7 @@ TEST_P(MoveBoth, MovesExactlyTheVisibleZeroByteFiles) {
   fs::create_directory(stage.source / "SUB");
   WriteFile(stage.source / "SUB" / "INNER.TXT", "");
 
-  std::string output = Run(GetParam(), stage.destination, stage.source.string());
+  std::string output = RunMover(GetParam(), stage.destination, stage.source.string());
 
   EXPECT_EQ(output, FullReport(GetParam(), TargetOf(stage.source.string()), 7));
   EXPECT_EQ(ListNames(stage.destination),
@@ -138,7 +138,7 @@ TEST_P(MoveBoth, ReportsTheTrueCount) {
   for (int count : {0, 7}) {
     Stage stage;
     for (int i = 0; i < count; ++i) WriteFile(stage.source / ("F" + std::to_string(i)), "");
-    std::string output = Run(GetParam(), stage.destination, stage.source.string());
+    std::string output = RunMover(GetParam(), stage.destination, stage.source.string());
     EXPECT_EQ(output, FullReport(GetParam(), TargetOf(stage.source.string()), count));
     EXPECT_EQ(ListNames(stage.destination).size(), static_cast<size_t>(count));
     EXPECT_TRUE(ListNames(stage.source).empty());
@@ -149,7 +149,7 @@ TEST(Move, MovesMoreThanAThousandFiles) {
   Stage stage;
   constexpr int kFiles = 1200;
   for (int i = 0; i < kFiles; ++i) WriteFile(stage.source / ("F" + std::to_string(i) + ".E"), "");
-  std::string output = Run(kPelluxo, stage.destination, stage.source.string());
+  std::string output = RunMover(kPelluxo, stage.destination, stage.source.string());
   EXPECT_EQ(output, FullReport(kPelluxo, TargetOf(stage.source.string()), kFiles));
   EXPECT_EQ(ListNames(stage.destination).size(), static_cast<size_t>(kFiles));
   EXPECT_TRUE(ListNames(stage.source).empty());
@@ -178,11 +178,11 @@ TEST(Move, ListingCommandLimitFollowsTheTargetLength) {
     TempDir fits;
     std::string target = DosTargetOfLength(fits.path(), c.longest);
     ASSERT_EQ(TargetOf(target).size(), c.longest);
-    EXPECT_EQ(Run(c.program, here.path(), target), FullReport(c.program, TargetOf(target), 0));
+    EXPECT_EQ(RunMover(c.program, here.path(), target), FullReport(c.program, TargetOf(target), 0));
 
     TempDir too_long;
     target = DosTargetOfLength(too_long.path(), c.longest + 1);
-    std::string output = Run(c.program, here.path(), target);
+    std::string output = RunMover(c.program, here.path(), target);
     ExpectErrorReport(output, ReportHead(TargetOf(target)), c.program, "Illegal function call");
     EXPECT_TRUE(ListNames(here.path()).empty());
   }
@@ -191,7 +191,7 @@ TEST(Move, ListingCommandLimitFollowsTheTargetLength) {
 TEST(Move, InterpreterThatCannotBeStartedIsError5) {
   Stage stage;
   WriteFile(stage.source / "EMPTY.TXT", "");
-  std::string output = Run(kPellaxo, stage.destination, stage.source.string(),
+  std::string output = RunMover(kPellaxo, stage.destination, stage.source.string(),
                            {"COMSPEC=" + (stage.root.path() / "missing.com").string()});
   ExpectErrorReport(output, ReportHead(TargetOf(stage.source.string())), kPellaxo,
                     "Illegal function call");
@@ -203,7 +203,7 @@ TEST_P(MoveBoth, ListingFileAlreadyHereIsNeverOverwritten) {
   Stage stage;
   MakeFiles(stage.source, {{"EMPTY.TXT", ""}});
   MakeFiles(stage.destination, {{"DIR1.LST", "my own notes"}});
-  std::string output = Run(GetParam(), stage.destination, stage.source.string());
+  std::string output = RunMover(GetParam(), stage.destination, stage.source.string());
   ExpectErrorReport(output, ReportHead(TargetOf(stage.source.string())), GetParam(),
                     "File already exists");
   EXPECT_EQ(Contents(stage.destination), (std::map<std::string, std::string>{
@@ -217,7 +217,7 @@ TEST_P(MoveBoth, SourceThatIsTheCurrentDirectoryIsRefused) {
   fs::create_directory_symlink(stage.source, stage.root.path() / "link");
   for (std::string spelling : {stage.source.string(), (stage.root.path() / "link").string(),
                                std::string("."), (stage.source / ".." / "src").string()}) {
-    std::string output = Run(GetParam(), stage.source, spelling);
+    std::string output = RunMover(GetParam(), stage.source, spelling);
     ExpectErrorReport(output, ReportHead(TargetOf(spelling)), GetParam(),
                       "Source is the current directory");
     EXPECT_EQ(ListNames(stage.source), (Names{"DATA", "EMPTY.TXT"})) << spelling;
@@ -228,7 +228,7 @@ TEST_P(MoveBoth, NonEmptyFileHereIsLeftAndItsSourceKept) {
   Stage stage;
   MakeFiles(stage.source, {{"EMPTY.TXT", ""}, {"OTHER.TXT", ""}});
   MakeFiles(stage.destination, {{"EMPTY.TXT", "precious"}});
-  std::string output = Run(GetParam(), stage.destination, stage.source.string());
+  std::string output = RunMover(GetParam(), stage.destination, stage.source.string());
   EXPECT_EQ(output, FullReport(GetParam(), TargetOf(stage.source.string()), 2));
   EXPECT_EQ(Contents(stage.destination), (std::map<std::string, std::string>{
                                              {"EMPTY.TXT", "precious"}, {"OTHER.TXT", ""}}));
@@ -239,7 +239,7 @@ TEST(Move, CreatePhaseFailureLeavesEverySource) {
   Stage stage;
   MakeFiles(stage.source, {{"A.TXT", ""}, {"B.TXT", ""}, {"C.TXT", ""}, {"D.TXT", ""}});
   // Only the program creates files in the destination by name; the third one is refused.
-  std::string output = Run(kPellaxo, stage.destination, stage.source.string(),
+  std::string output = RunMover(kPellaxo, stage.destination, stage.source.string(),
                            {"PELL_SCRIPTED_DOS=create@.TXT#3=5,x=52"});
   std::string before = ReportHead(TargetOf(stage.source.string())) +
                        "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
@@ -253,7 +253,7 @@ TEST(Move, DeletePhaseFailureLeavesTheRemainingSources) {
   Stage stage;
   MakeFiles(stage.source, {{"A.TXT", ""}, {"B.TXT", ""}, {"C.TXT", ""}});
   // Starts: the listing, the delete of the listing, then one per file; the second is refused.
-  std::string output = Run(kPelluxo, stage.destination, stage.source.string(),
+  std::string output = RunMover(kPelluxo, stage.destination, stage.source.string(),
                            {"PELL_SCRIPTED_DOS=exec#4=8"});
   std::string before = ReportHead(TargetOf(stage.source.string())) +
                        "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"

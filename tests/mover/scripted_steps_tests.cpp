@@ -1,0 +1,203 @@
+// The steps of the run on the host DOS, in process, with a scripted DOS for the answers a
+// healthy Linux never gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "failure/failure.h"
+#include "mover/listing.h"
+#include "mover/recreate.h"
+#include "platform/dos/script.h"
+#include "support/run_program.h"
+
+namespace pell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+struct Ended {
+  uint8_t return_code;
+};
+void ThrowOnTerminate(uint8_t return_code) { throw Ended{return_code}; }
+
+class ScriptedSteps : public testing::Test {
+ protected:
+  void SetUp() override {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(ThrowOnTerminate);
+    dos::script::CaptureStandardOutput(&output_);
+    dos::script::SetStandardHandleInfo(dos::kStandardOutput, 0);  // a file: Redirected
+    dos::script::SetStandardHandleInfo(dos::kStandardInput, 0);
+    SettleConsoleMode();
+    SetModuleName("PELLAXO");
+    previous_ = fs::current_path();
+    fs::current_path(here_.path());
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    dos::script::Reset();
+  }
+
+  void Script(const std::string& rules) { ASSERT_TRUE(dos::script::LoadRules(rules)) << rules; }
+
+  // What the step printed when it ended the run; "no end" when it returned.
+  std::string EndOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const Ended& ended) {
+      EXPECT_EQ(ended.return_code, 0);
+      return output_;
+    }
+    return "no end";
+  }
+
+  static std::string Report(const std::string& message, const std::string& location) {
+    return "\r\n" + message + " in module PELLAXO  at address 0000:" + location + "\r\n";
+  }
+
+  std::string DosPathOf(const fs::path& path) {
+    std::string text = "C:" + path.string();
+    for (char& c : text) {
+      if (c == '/') c = '\\';
+    }
+    return text;
+  }
+
+  testing_support::TempDir here_;
+  fs::path previous_;
+  std::string output_;
+};
+
+struct FailureCase {
+  const char* rules;
+  const char* name;
+  const char* message;
+  const char* location;  // step 13, the failing call
+};
+
+TEST_F(ScriptedSteps, CreateStepFailuresEndTheRunWithTheirNumber) {
+  const FailureCase cases[] = {
+      {"open=5,x=20", "A.TXT", "Permission denied", "0D02"},
+      {"open=5", "A.TXT", "Path/File access error", "0D02"},
+      {"open=4", "A.TXT", "Too many files", "0D02"},
+      {"create=5,x=52", "A.TXT", "Too many files", "0D03"},
+      {"create=5", "A.TXT", "Path/File access error", "0D03"},
+      {"create=2", "A.TXT", "File not found", "0D03"},
+      {"create=4", "A.TXT", "Too many files", "0D03"},
+      {"close#1=5,x=21", "A.TXT", "Permission denied", "0D04"},
+      {"open#2=2", "A.TXT", "File not found", "0D05"},
+      {"open#2=5", "A.TXT", "Path/File access error", "0D05"},
+      {"open#2=4", "A.TXT", "Too many files", "0D05"},
+      {"setdeviceinfo=31", "NUL", "Device I/O error", "0D07"},
+      {"close=31", "NUL", "Device I/O error", "0D09"},
+      {"close#2=6", "A.TXT", "Path/File access error", "0D09"},
+  };
+  for (const FailureCase& c : cases) {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(ThrowOnTerminate);
+    dos::script::CaptureStandardOutput(&output_);
+    output_.clear();
+    fs::remove(here_.path() / "A.TXT");
+    Script(c.rules);
+    EXPECT_EQ(EndOf([&] { CreateEmptyFile(c.name); }), Report(c.message, c.location)) << c.rules;
+  }
+}
+
+TEST_F(ScriptedSteps, CreateStepMakesAnEmptyFileAndNeverCutsAFullOne) {
+  EXPECT_EQ(CreateEmptyFile("new.txt"), CreateOutcome::Done);
+  EXPECT_EQ(ReadFile(here_.path() / "NEW.TXT"), "");
+  EXPECT_EQ(CreateEmptyFile("NEW.TXT"), CreateOutcome::Done);
+  WriteFile(here_.path() / "FULL.TXT", "keep me");
+  EXPECT_EQ(CreateEmptyFile("FULL.TXT"), CreateOutcome::PassedOver);
+  EXPECT_EQ(ReadFile(here_.path() / "FULL.TXT"), "keep me");
+  // A device is opened, put in raw mode and closed: no file appears.
+  EXPECT_EQ(CreateEmptyFile("NUL"), CreateOutcome::Done);
+  EXPECT_FALSE(fs::exists(here_.path() / "NUL"));
+  EXPECT_EQ(output_, "");
+}
+
+TEST_F(ScriptedSteps, CreateStepRefusesBadNamesBeforeAnyDosCall) {
+  Script("open=5;create=5");
+  EXPECT_EQ(EndOf([] { CreateEmptyFile(""); }), Report("Bad file name or number", "0D01"));
+  output_.clear();
+  EXPECT_EQ(EndOf([] { CreateEmptyFile("A\"B"); }), Report("Bad file name", "0D01"));
+}
+
+TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
+  std::string listing = " Volume in drive C is HOST\r\n\r\n";
+  constexpr int kNames = 1100;  // more than the table of old had room for
+  for (int i = 0; i < kNames; ++i) {
+    std::string name = "F" + std::to_string(i);
+    name.resize(9, ' ');
+    listing += name + "TXT         0 01-01-80  12:00a\r\n";
+  }
+  listing += "BIG      TXT       100 01-01-80  12:00a\r\n";
+  listing += "\x1A" "AFTER    TXT         0 01-01-80  12:00a\r\n";
+  WriteFile(here_.path() / "DIR1.LST", listing);
+
+  RunState state;
+  state.deliverable = {"PELLAXO", ListingDialect::Plain};
+  CollectZeroByteNames(state);
+  EXPECT_EQ(state.moved_count, static_cast<float>(kNames));
+  ASSERT_EQ(state.name_table.size(), static_cast<size_t>(kNames));
+  EXPECT_EQ(state.name_table.front().name, "F0.TXT");
+  EXPECT_EQ(state.name_table.back().name, "F1099.TXT");
+  // The listing file is closed and stays: its removal is the interpreter's.
+  EXPECT_EQ(ReadFile(here_.path() / "DIR1.LST"), listing);
+}
+
+TEST_F(ScriptedSteps, ListingFileFailuresEndTheRunWithTheirNumber) {
+  const FailureCase cases[] = {
+      {"open@DIR1.LST=5,x=20", "", "Permission denied", "0901"},
+      {"open@DIR1.LST=5", "", "Path/File access error", "0901"},
+      {"open@DIR1.LST=3", "", "Path not found", "0901"},
+      {"open@DIR1.LST=4", "", "File not found", "0901"},
+      {"read=5,x=21", "", "Permission denied", "0902"},
+      {"read=5", "", "Path/File access error", "0902"},
+      {"close=6", "", "Path/File access error", "0903"},
+  };
+  WriteFile(here_.path() / "DIR1.LST", "EMPTY    TXT         0\r\n");
+  for (const FailureCase& c : cases) {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(ThrowOnTerminate);
+    dos::script::CaptureStandardOutput(&output_);
+    output_.clear();
+    Script(c.rules);
+    RunState state;
+    EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report(c.message, c.location))
+        << c.rules;
+  }
+  // Without a listing file the open finds nothing.
+  dos::script::Reset();
+  dos::script::SetTerminateHook(ThrowOnTerminate);
+  output_.clear();
+  fs::remove(here_.path() / "DIR1.LST");
+  RunState state;
+  EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report("File not found", "0901"));
+}
+
+TEST_F(ScriptedSteps, DeletePhaseGivesNoCommandForAFileThatIsNotEmpty) {
+  fs::create_directory(here_.path() / "src");
+  WriteFile(here_.path() / "src" / "FULL.TXT", "grew meanwhile");
+  RunState state;
+  state.deliverable = {"PELLAXO", ListingDialect::Plain};
+  state.target_directory = DosPathOf(here_.path() / "src") + "\\";
+  state.name_table = {{"FULL.TXT", false}, {"KEPT.TXT", true}};
+  state.moved_count = 2;
+  // Every interpreter start is refused, so any command given would end the run.
+  Script("exec=8");
+  EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
+
+  // A missing source still gets its command.
+  state.name_table = {{"GONE.TXT", false}};
+  state.moved_count = 1;
+  EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), Report("Out of memory", "1002"));
+}
+
+}  // namespace
+}  // namespace pell
