@@ -1,0 +1,53 @@
+// Any name -> the full path the create step gives DOS, or the number of the rule that refuses it.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "mover/file_names.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Every part of a finished path is at most eight characters, a full stop and three more.
+bool PartsAreEightThree(std::string_view path) {
+  size_t start = 2;  // after the drive and colon
+  while (start < path.size()) {
+    size_t end = path.find_first_of("\\/", start + 1);
+    std::string_view part = path.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+    size_t dot = part.find('.');
+    std::string_view stem = part.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? "" : part.substr(dot + 1);
+    if (stem.size() > 8 || extension.size() > 3) return false;
+    if (extension.find('.') != std::string_view::npos) return false;
+    if (end == std::string_view::npos) break;
+    start = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view name(reinterpret_cast<const char*>(data), size);
+  auto directory_of = [](char drive) -> std::optional<std::string> {
+    if (drive != 'C') return std::nullopt;
+    return std::string("TMP\\DEST");
+  };
+  auto result = pell::CompleteFileName(name, 'C', directory_of);
+  if (const std::string* path = std::get_if<std::string>(&result)) {
+    Require(path->size() <= pell::kMaxFullPath);
+    Require(path->size() >= 3 && (*path)[1] == ':');
+    Require(path->find_first_of("*?\"+,;<=>[]|") == std::string::npos);
+    for (char c : *path) Require(static_cast<unsigned char>(c) >= 0x20 && !(c >= 'a' && c <= 'z'));
+    Require(PartsAreEightThree(*path));
+  } else {
+    int number = static_cast<int>(std::get<pell::ErrorNumber>(result));
+    Require(number == 52 || number == 64 || number == 68);
+  }
+  return 0;
+}
