@@ -292,6 +292,26 @@ TEST_F(InterpreterTest, RefusedLinesRunNothing) {
   EXPECT_FALSE(fs::exists(dir_.path() / "X"));
 }
 
+// Refusals a healthy Linux does not give, from the scripted DOS that the interpreter inherits.
+TEST_F(InterpreterTest, ScriptedRefusalsAreReportedAndTheRestGoesOn) {
+  const struct {
+    std::string rules, program, line, output;
+  } cases[] = {
+      // A sharing violation on one file: reported like a read-only file, the others still go.
+      {"delete@EMPTY=32", kPlain, "DEL SRC\\*.TXT", "Access denied\r\nAccess denied\r\n"},
+      {"create@OUT.LST=5", kNdos, "DIR SRC > OUT.LST", "File creation error\r\n"},
+      {"findmatches=5", kNdos, "DIR SRC /K", "Access denied\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> environment = testing_support::EnvironmentWith(
+        testing_support::EnvironmentWithout({}), {"PELL_SCRIPTED_DOS=" + c.rules});
+    EXPECT_EQ(Run(c.program, c.line, environment).output, c.output) << c.rules;
+  }
+  EXPECT_TRUE(fs::exists(src_ / "EMPTY.TXT"));
+  EXPECT_FALSE(fs::exists(src_ / "lower.txt"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "OUT.LST"));
+}
+
 TEST_F(InterpreterTest, ReadsCommandLinesFromStandardInputUntilExit) {
   ProgramRun run;
   run.path = BuiltProgram(kNdos);
