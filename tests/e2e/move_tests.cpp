@@ -24,6 +24,7 @@ struct Program {
   std::string file;  // the built program
   std::string name;  // as the report names it
 };
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 const Program kPellaxo{"pellaxo", "PELLAXO"};
 const Program kPelluxo{"pelluxo", "PELLUXO"};
 
@@ -127,7 +128,7 @@ TEST_P(MoveBoth, MovesExactlyTheVisibleZeroByteFiles) {
 
   EXPECT_EQ(output, FullReport(GetParam(), TargetOf(stage.source.string()), 7));
   EXPECT_EQ(ListNames(stage.destination),
-            (Names{"A^B.TXT", "AMP&.X", "BACK`Q.X", "EMPTY.TXT", "LOWER.C", "NOEXT", "P%Q%.X"}));
+            (Names{"AMP&.X", "A^B.TXT", "BACK`Q.X", "EMPTY.TXT", "LOWER.C", "NOEXT", "P%Q%.X"}));
   for (const auto& [name, content] : Contents(stage.destination)) EXPECT_EQ(content, "") << name;
   EXPECT_EQ(ListNames(stage.source), (Names{"DATA.BIN", "SUB", "TINY", "a-very-long-name.text"}));
   EXPECT_EQ(ListNames(stage.source / "SUB"), (Names{"INNER.TXT"}));

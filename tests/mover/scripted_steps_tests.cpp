@@ -45,6 +45,15 @@ class ScriptedSteps : public testing::Test {
 
   void Script(const std::string& rules) { ASSERT_TRUE(dos::script::LoadRules(rules)) << rules; }
 
+  // A fresh script for the next case of a table.
+  void Rescript(const std::string& rules) {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(ThrowOnTerminate);
+    dos::script::CaptureStandardOutput(&output_);
+    output_.clear();
+    Script(rules);
+  }
+
   // What the step printed when it ended the run; "no end" when it returned.
   std::string EndOf(const std::function<void()>& step) {
     try {
@@ -98,12 +107,8 @@ TEST_F(ScriptedSteps, CreateStepFailuresEndTheRunWithTheirNumber) {
       {"close#2=6", "A.TXT", "Path/File access error", "0D09"},
   };
   for (const FailureCase& c : cases) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(ThrowOnTerminate);
-    dos::script::CaptureStandardOutput(&output_);
-    output_.clear();
     fs::remove(here_.path() / "A.TXT");
-    Script(c.rules);
+    Rescript(c.rules);
     EXPECT_EQ(EndOf([&] { CreateEmptyFile(c.name); }), Report(c.message, c.location)) << c.rules;
   }
 }
@@ -163,19 +168,13 @@ TEST_F(ScriptedSteps, ListingFileFailuresEndTheRunWithTheirNumber) {
   };
   WriteFile(here_.path() / "DIR1.LST", "EMPTY    TXT         0\r\n");
   for (const FailureCase& c : cases) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(ThrowOnTerminate);
-    dos::script::CaptureStandardOutput(&output_);
-    output_.clear();
-    Script(c.rules);
+    Rescript(c.rules);
     RunState state;
     EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report(c.message, c.location))
         << c.rules;
   }
   // Without a listing file the open finds nothing.
-  dos::script::Reset();
-  dos::script::SetTerminateHook(ThrowOnTerminate);
-  output_.clear();
+  Rescript("");
   fs::remove(here_.path() / "DIR1.LST");
   RunState state;
   EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report("File not found", "0901"));
