@@ -125,8 +125,8 @@ TEST(ColumnRules, TestTheSizeColumnsAndTakeTheName) {
       {Plain, "empty    txt         0", true, "empty.txt"},
       {Plain, "", false, ""},
       // A header line that happens to read "  0" there is taken like any other line.
-      {Plain, " Volume in  ive C  0 is X", false, ""},
-      {Plain, " Volume in drive C  0 is X", true, "Volumein.dri"},
+      {Plain, "Total files          0 bytes", true, "Totalfi.es "},
+      {Plain, "Total files         0 bytes", false, ""},
       // Ndos: name 1-12 as it stands, size ending in column 21.
       {Ndos, "EMPTY.TXT           0  1-01-80", true, "EMPTY.TXT   "},
       {Ndos, "README.TXT          0", true, "README.TXT  "},
