@@ -88,7 +88,8 @@ ListingTotals EmitEntries(Personality personality, const std::vector<dos::FindEn
     bool directory = (entry.attributes & dos::kAttrDirectory) != 0;
     (directory ? totals.directories : totals.files) += 1;
     if (!directory) totals.bytes += entry.size;
-    EmitLine(output, personality == Personality::Ndos ? NdosEntryLine(entry) : PlainEntryLine(entry));
+    EmitLine(output,
+             personality == Personality::Ndos ? NdosEntryLine(entry) : PlainEntryLine(entry));
   }
   return totals;
 }
@@ -133,7 +134,8 @@ std::optional<std::string> ApplyDirSwitch(Personality personality, std::string_v
 }
 
 bool IsShown(const DirOptions& options, uint8_t attributes) {
-  return (attributes & options.required) == options.required && (attributes & options.excluded) == 0;
+  return (attributes & options.required) == options.required &&
+         (attributes & options.excluded) == 0;
 }
 
 void RunDir(Personality personality, const ParsedCommand& command, Output& output) {

@@ -3,7 +3,9 @@
 namespace interp {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 }  // namespace
 
@@ -13,11 +15,17 @@ size_t DirectoryPartLength(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' ? 2 : 0;
 }
 
-bool EndsInSeparator(std::string_view path) { return !path.empty() && IsSeparator(path.back()); }
+bool EndsInSeparator(std::string_view path) {
+  return !path.empty() && IsSeparator(path.back());
+}
 
-bool IsDriveOnly(std::string_view path) { return path.size() == 2 && path[1] == ':'; }
+bool IsDriveOnly(std::string_view path) {
+  return path.size() == 2 && path[1] == ':';
+}
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
 
 std::string DirPattern(std::string_view spec, bool is_directory) {
   std::string pattern(spec);

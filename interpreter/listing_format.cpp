@@ -7,7 +7,7 @@ namespace {
 
 constexpr size_t kPlainNameWidth = 8;
 constexpr size_t kPlainExtensionWidth = 3;
-constexpr size_t kPlainSizeEnd = 22;       // last column of the size
+constexpr size_t kPlainSizeEnd = 22;        // last column of the size
 constexpr size_t kPlainDirMarkColumn = 14;  // first column of "<DIR>"
 constexpr size_t kNdosNameWidth = 12;
 constexpr size_t kNdosSizeEnd = 21;
@@ -54,8 +54,8 @@ std::string PlainEntryLine(const dos::FindEntry& entry) {
   size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
   std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  std::string line = LeftAligned(base, kPlainNameWidth) + " " +
-                     LeftAligned(extension, kPlainExtensionWidth);
+  std::string line =
+      LeftAligned(base, kPlainNameWidth) + " " + LeftAligned(extension, kPlainExtensionWidth);
   if (IsDirectory(entry)) {
     line = LeftAligned(line, kPlainDirMarkColumn - 1) + LeftAligned(kDirMark, kPlainDirMarkWidth);
   } else {
@@ -71,13 +71,17 @@ std::string NdosEntryLine(const dos::FindEntry& entry) {
   return line + "  " + DateAndTime(entry);
 }
 
-std::string PlainVolumeLine() { return " Volume in drive C has no label"; }
+std::string PlainVolumeLine() {
+  return " Volume in drive C has no label";
+}
 
 std::string PlainDirectoryLine(std::string_view directory) {
   return " Directory of " + std::string(directory);
 }
 
-std::string NdosVolumeLine() { return " Volume in drive C is unlabeled"; }
+std::string NdosVolumeLine() {
+  return " Volume in drive C is unlabeled";
+}
 
 std::string NdosDirectoryLine(std::string_view directory, std::string_view pattern) {
   std::string line = " Directory of  " + std::string(directory);
@@ -87,7 +91,8 @@ std::string NdosDirectoryLine(std::string_view directory, std::string_view patte
 
 std::string PlainCountLine(const ListingTotals& totals) {
   return RightAligned(DecimalText(totals.files + totals.directories), kPlainCountWidth) +
-         std::string(kFilesWord) + RightAligned(DecimalText(totals.bytes), kPlainNumberWidth) + " bytes";
+         std::string(kFilesWord) + RightAligned(DecimalText(totals.bytes), kPlainNumberWidth) +
+         " bytes";
 }
 
 std::string PlainFreeLine() {

@@ -34,7 +34,8 @@ void Flush(Output& output) {
   size_t done = 0;
   while (done < output.pending.size()) {
     uint16_t count = static_cast<uint16_t>(std::min(kLargestWrite, output.pending.size() - done));
-    dos::DosResult<uint16_t> written = dos::Write(output.handle, output.pending.data() + done, count);
+    dos::DosResult<uint16_t> written =
+        dos::Write(output.handle, output.pending.data() + done, count);
     if (!written || written.value() == 0) break;
     done += written.value();
   }

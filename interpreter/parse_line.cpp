@@ -31,7 +31,9 @@ bool IsWordSeparator(char c) {
   return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 void AppendLiteral(Scan& scan, std::string_view text) {
   scan.word.append(text);
