@@ -1,0 +1,143 @@
+// The three ends of a run: the error report of a numbered error, a fatal system message, and the
+// normal end. Each closes what is open, gives back the saved system state and ends with exit
+// code 0. The report is written byte by byte with DOS's direct console output, so it goes
+// wherever standard output is redirected, and no Ctrl-Break check is made while it is written.
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "failure/ending.h"
+#include "failure/failure.h"
+#include "platform/dos/process.h"
+
+namespace pell {
+namespace {
+
+constexpr size_t kModuleNameWidth = 8;
+constexpr uint8_t kExitCode = 0;
+constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
+// The pause before the key wait: a fixed count of idle passes, as the DOS build makes it.
+constexpr unsigned kPauseRounds = 200;
+constexpr unsigned kPassesPerRound = 1000;
+
+struct ReportState {
+  ErrorLocation location;
+  bool ending = false;
+};
+
+ReportState& Report() {
+  static ReportState report;
+  return report;
+}
+
+std::string& ModuleName() {
+  static std::string name(kModuleNameWidth, ' ');
+  return name;
+}
+
+void WriteDirect(std::string_view text) {
+  for (char c : text) dos::DirectConsoleOutput(static_cast<uint8_t>(c));
+}
+
+void WriteDirectLineEnd() {
+  WriteDirect("\r\n");
+  NoteDirectLineEnd();
+}
+
+std::string HexWord(uint16_t value) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string text(4, '0');
+  for (size_t i = 0; i < text.size(); ++i) text[3 - i] = kDigits[(value >> (4 * i)) & 0xF];
+  return text;
+}
+
+void Pause() {
+  for (unsigned round = 0; round < kPauseRounds; ++round) {
+    volatile unsigned countdown = kPassesPerRound;
+    while (countdown > 0) countdown = countdown - 1;
+  }
+}
+
+// Keys typed before or during the pause are thrown away: only a key pressed after it counts.
+void KeyPrompt() {
+  WriteDirectLineEnd();
+  WriteDirect(kKeyPrompt);
+  Pause();
+  (void)dos::FlushAndReadKey();
+  WriteDirectLineEnd();
+}
+
+// A failure while an end is under way (a trap, say) does not report again; the end that
+// began is finished in the plainest way.
+void FinishEndUnderWay() {
+  if (!Report().ending) return;
+  ending::GiveBackSystemState();
+  dos::Terminate(kExitCode);
+}
+
+}  // namespace
+
+namespace ending {
+
+bool EndInProgress() { return Report().ending; }
+void BeginEnd() { Report().ending = true; }
+void ResetReport() { Report() = ReportState{}; }
+
+void BeginProcess() {
+  ResetReport();
+  ResetCriticalHandler();
+  ResetSystemState();
+  ResetOpenFiles();
+  ResetStringSpace();
+}
+
+}  // namespace ending
+
+void EnterStep(ErrorLocation location) { Report().location = location; }
+
+void SetModuleName(std::string_view program_name) {
+  std::string& name = ModuleName();
+  name.assign(program_name.substr(0, kModuleNameWidth));
+  name.resize(kModuleNameWidth, ' ');
+}
+
+void RaiseError(ErrorNumber number) {
+  FinishEndUnderWay();
+  ending::BeginEnd();
+  const ErrorLocation location = Report().location;
+  WriteDirectLineEnd();
+  WriteDirect(MessageText(number));
+  WriteDirect(" in ");
+  WriteDirect("module ");
+  WriteDirect(ModuleName());
+  WriteDirect(" at address ");
+  WriteDirect(HexWord(location.segment));
+  WriteDirect(":");
+  WriteDirect(HexWord(location.offset));
+  WriteDirectLineEnd();
+  ending::CloseOpenFiles();
+  if (CurrentConsoleMode() == ConsoleMode::Screen && InputIsConsole()) KeyPrompt();
+  ending::GiveBackSystemState();
+  dos::Terminate(kExitCode);
+}
+
+void RaiseFatal(FatalMessage message) {
+  FinishEndUnderWay();
+  ending::BeginEnd();
+  WriteDirectLineEnd();
+  WriteDirect(FatalText(message));
+  WriteDirectLineEnd();
+  ending::CloseOpenFiles();
+  ending::GiveBackSystemState();
+  dos::Terminate(kExitCode);
+}
+
+void EndRun() {
+  FinishEndUnderWay();
+  ending::BeginEnd();
+  ending::CloseOpenFiles();
+  ending::GiveBackSystemState();
+  dos::Terminate(kExitCode);
+}
+
+}  // namespace pell

@@ -1,0 +1,107 @@
+// The shared rules that turn DOS's answers into error numbers: the device and disk table of the
+// critical-error handler, refused reads, writes and closes, and the answers of memory requests.
+#include "failure/ending.h"
+#include "failure/failure.h"
+#include "platform/dos/files.h"
+
+namespace pell {
+namespace {
+
+constexpr uint8_t kFirstVersionWithExtendedErrors = 3;
+constexpr uint16_t kSharingViolation = static_cast<uint16_t>(dos::DosError::SharingViolation);
+constexpr uint16_t kLockViolation = static_cast<uint16_t>(dos::DosError::LockViolation);
+
+// Critical-error codes, the low byte of DI in int 24h.
+constexpr uint8_t kWriteProtected = 0x00;
+constexpr uint8_t kUnknownUnit = 0x01;
+constexpr uint8_t kNotReady = 0x02;
+constexpr uint8_t kUnknownMedium = 0x07;
+constexpr uint8_t kOutOfPaper = 0x09;
+constexpr uint8_t kWriteFault = 0x0A;
+// A device whose attribute word has this bit counts as a disk even when DOS says otherwise.
+constexpr uint16_t kDiskAttributeBit = 0x0080;
+
+bool HasExtendedErrors(dos::DosVersion version) {
+  return version.major >= kFirstVersionWithExtendedErrors;
+}
+
+bool IsSharingOrLock(dos::DosVersion version, uint16_t extended) {
+  return HasExtendedErrors(version) && (extended == kSharingViolation || extended == kLockViolation);
+}
+
+// 59h exists from DOS 3 on; before that there is nothing to ask.
+uint16_t ExtendedErrorCode(dos::DosVersion version) {
+  return HasExtendedErrors(version) ? dos::GetExtendedError().code : 0;
+}
+
+bool IsDiskError(const dos::CriticalError& error) {
+  return (error.type & dos::kCriticalNotDisk) == 0 || (error.device_attributes & kDiskAttributeBit) != 0;
+}
+
+bool& CriticalHandlerRunning() {
+  static bool running = false;
+  return running;
+}
+
+}  // namespace
+
+ErrorNumber CriticalErrorNumber(const dos::CriticalError& error, dos::DosVersion version,
+                                uint16_t extended) {
+  if (IsSharingOrLock(version, extended)) return ErrorNumber::PermissionDenied;
+  switch (error.code) {
+    case kWriteProtected: return ErrorNumber::PermissionDenied;
+    case kUnknownUnit: return ErrorNumber::DeviceUnavailable;
+    case kOutOfPaper: return ErrorNumber::OutOfPaper;
+    case kWriteFault: return ErrorNumber::DeviceFault;
+    case kNotReady: return IsDiskError(error) ? ErrorNumber::DiskNotReady : ErrorNumber::DeviceTimeout;
+    case kUnknownMedium: if (IsDiskError(error)) return ErrorNumber::DiskMediaError; break;
+    default: break;
+  }
+  return ErrorNumber::DeviceIoError;
+}
+
+ErrorNumber RefusedTransferNumber(bool is_device, dos::DosVersion version, uint16_t extended) {
+  if (is_device) return ErrorNumber::DeviceIoError;
+  if (IsSharingOrLock(version, extended)) return ErrorNumber::PermissionDenied;
+  return ErrorNumber::PathFileAccessError;
+}
+
+void RaiseRefusedTransfer(bool is_device) {
+  dos::DosVersion version = dos::GetVersion();
+  RaiseError(RefusedTransferNumber(is_device, version, ExtendedErrorCode(version)));
+}
+
+bool IsSharingOrLockViolation() {
+  dos::DosVersion version = dos::GetVersion();
+  return IsSharingOrLock(version, ExtendedErrorCode(version));
+}
+
+bool NotEnoughMemory(const dos::MemoryAnswer& answer) {
+  switch (answer.error) {
+    case dos::DosError::None: return false;
+    case dos::DosError::NotEnoughMemory: return true;
+    case dos::DosError::ArenaTrashed: RaiseFatal(FatalMessage::MemoryArenaError);
+    default: RaiseFatal(FatalMessage::FarHeapCorrupt);
+  }
+}
+
+namespace ending {
+
+void ResetCriticalHandler() { CriticalHandlerRunning() = false; }
+
+// Vector 24h. DOS's own abort, retry or ignore question is never asked: the failure becomes an
+// error number at once, and the failed call is not resumed.
+dos::CriticalAction OnCriticalError(const dos::CriticalError& error) {
+  // Only the disk reset below, or a close while an end is under way, can bring a second one;
+  // the first failure is the one reported.
+  if (CriticalHandlerRunning() || EndInProgress()) return dos::CriticalAction::Ignore;
+  CriticalHandlerRunning() = true;
+  dos::DosVersion version = dos::GetVersion();
+  uint16_t extended = ExtendedErrorCode(version);
+  ErrorNumber number = CriticalErrorNumber(error, version, extended);
+  if (error.code == kWriteProtected && !IsSharingOrLock(version, extended)) dos::ResetDisk();
+  RaiseError(number);
+}
+
+}  // namespace ending
+}  // namespace pell

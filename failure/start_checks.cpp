@@ -1,0 +1,75 @@
+// The start checks, before the first step of the run: DOS version, the vectors the program takes
+// over, the screen, the program's memory, the console and Ctrl-Break checking.
+#include "console/console.h"
+#include "failure/ending.h"
+#include "failure/failure.h"
+#include "platform/dos/process.h"
+
+namespace pell {
+namespace {
+
+constexpr uint8_t kOldestMajorVersion = 2;
+constexpr unsigned kRequiredVersion = 2 * 256 + 10;  // DOS 2.10
+// Asking for every paragraph there is makes DOS answer with the largest size it has.
+constexpr uint16_t kAllParagraphs = 0xFFFF;
+// DOS's communication area: where the user timer tick vector is kept while the program runs.
+constexpr uint16_t kSavedUserTickOffset = 0x0512;
+
+unsigned VersionNumber(dos::DosVersion version) { return version.major * 256u + version.minor; }
+
+// The program's own steps cause neither trap; a fault of the machine still gets its report.
+void OnDivideError() { RaiseError(ErrorNumber::DivisionByZero); }
+void OnOverflow() { RaiseError(ErrorNumber::Overflow); }
+// The floating-point emulator's entry points. The host does floating point itself, so nothing
+// enters them; they are taken over so that the user's emulator is safe from the program.
+void OnFloatingPointInterrupt() {}
+
+// Check 2.
+void TakeOverFloatingPointAndDivideError() {
+  for (unsigned number = dos::kVectorFloatFirst; number <= dos::kVectorFloatLast; ++number) {
+    ending::TakeOverVector(static_cast<uint8_t>(number), dos::HandlerVector(OnFloatingPointInterrupt));
+  }
+  ending::TakeOverVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
+}
+
+// Check 4.
+void TakeOverTraps() {
+  ending::TakeOverVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
+  ending::TakeOverVector(dos::kVectorOverflow, dos::HandlerVector(OnOverflow));
+  ending::TakeOverVector(dos::kVectorCriticalError, dos::HandlerVector(ending::OnCriticalError));
+}
+
+// Check 5, after the screen's state: the keyboard and timer vectors are copied into the spares.
+void CopyKeyboardAndTimerVectors() {
+  ending::NoteVector(dos::kVectorKeyboard);
+  ending::NoteVector(dos::kVectorUserTick);
+  ending::TakeOverVector(dos::kVectorSpareKeyboard, dos::GetVector(dos::kVectorKeyboard));
+  ending::TakeOverVector(dos::kVectorSpareTimer, dos::GetVector(dos::kVectorTimer));
+  dos::WriteLowMemoryDword(kSavedUserTickOffset, dos::GetVector(dos::kVectorUserTick).address);
+}
+
+// Check 6: DOS refuses the whole megabyte with the largest size it has, which is then taken.
+void TakeAllMemory() {
+  dos::MemoryAnswer all = dos::ResizeProgramBlock(kAllParagraphs);
+  if (!NotEnoughMemory(all)) return;
+  dos::MemoryAnswer largest = dos::ResizeProgramBlock(all.paragraphs);
+  if (largest.error != dos::DosError::None) RaiseFatal(FatalMessage::MemoryArenaError);
+}
+
+}  // namespace
+
+void RunStartChecks() {
+  ending::BeginProcess();
+  dos::DosVersion version = dos::GetVersion();
+  if (version.major < kOldestMajorVersion) dos::TerminateOld();
+  TakeOverFloatingPointAndDivideError();
+  if (VersionNumber(version) < kRequiredVersion) RaiseFatal(FatalMessage::RequiresDos210);
+  TakeOverTraps();
+  NoteScreenState();
+  CopyKeyboardAndTimerVectors();
+  TakeAllMemory();
+  SettleConsoleMode();
+  ending::SaveBreakFlagAndSwitchOff();
+}
+
+}  // namespace pell

@@ -1,0 +1,37 @@
+// The text-string limits: the longest string, and the one string area all strings share.
+#include <algorithm>
+
+#include "failure/ending.h"
+#include "failure/failure.h"
+
+namespace pell {
+namespace {
+
+size_t& StringBytesInUse() {
+  static size_t bytes = 0;
+  return bytes;
+}
+
+}  // namespace
+
+void CheckStringLength(size_t length) {
+  if (length > kMaxStringLength) RaiseError(ErrorNumber::IllegalFunctionCall);
+}
+
+void ChargeStringSpace(size_t bytes) {
+  size_t& in_use = StringBytesInUse();
+  if (bytes > kStringAreaBytes - in_use) RaiseError(ErrorNumber::OutOfStringSpace);
+  in_use += bytes;
+}
+
+void ReleaseStringSpace(size_t bytes) {
+  size_t& in_use = StringBytesInUse();
+  in_use -= std::min(bytes, in_use);
+}
+
+namespace ending {
+
+void ResetStringSpace() { StringBytesInUse() = 0; }
+
+}  // namespace ending
+}  // namespace pell

@@ -1,0 +1,145 @@
+// The saved system state: the vectors the program takes over with their old contents, and the
+// Ctrl-Break checking flag as the user has it. Every end gives back what was taken, and so does
+// every command-interpreter call for the time the interpreter runs.
+#include <array>
+#include <optional>
+#include <span>
+
+#include "console/console.h"
+#include "failure/ending.h"
+#include "failure/failure.h"
+
+namespace pell {
+namespace {
+
+struct VectorSlot {
+  uint8_t number = 0;
+  bool saved = false;
+  dos::Vector original;
+  std::optional<dos::Vector> ours;  // none: only noted, the program enters nothing of its own
+};
+
+// Divide error, overflow, critical error, the ten floating-point interrupts, keyboard, user
+// timer tick and the two spare vectors.
+constexpr size_t kSlotCount = 3 + (dos::kVectorFloatLast - dos::kVectorFloatFirst + 1) + 4;
+
+struct SystemState {
+  std::array<VectorSlot, kSlotCount> slots{};
+  size_t slot_count = 0;
+  std::optional<bool> user_break_checking;  // known from start check 8 on
+};
+
+SystemState& State() {
+  static SystemState state;
+  return state;
+}
+
+// Put back at the end with the timer interrupt masked, so that no tick comes in half-way.
+constexpr std::array<uint8_t, 4> kTimerAndKeyboardVectors = {
+    dos::kVectorKeyboard, dos::kVectorUserTick, dos::kVectorSpareKeyboard, dos::kVectorSpareTimer};
+
+VectorSlot& SlotOf(uint8_t number) {
+  SystemState& state = State();
+  for (size_t i = 0; i < state.slot_count; ++i) {
+    if (state.slots[i].number == number) return state.slots[i];
+  }
+  VectorSlot& slot = state.slots[state.slot_count++];
+  slot.number = number;
+  return slot;
+}
+
+bool IsTimerOrKeyboardVector(uint8_t number) {
+  for (uint8_t listed : kTimerAndKeyboardVectors) {
+    if (listed == number) return true;
+  }
+  return false;
+}
+
+bool AnySaved(std::span<const uint8_t> numbers) {
+  const SystemState& state = State();
+  for (size_t i = 0; i < state.slot_count; ++i) {
+    for (uint8_t number : numbers) {
+      if (state.slots[i].number == number && state.slots[i].saved) return true;
+    }
+  }
+  return false;
+}
+
+void PutBackTimerAndKeyboardVectors() {
+  if (!AnySaved(kTimerAndKeyboardVectors)) return;
+  uint8_t mask = dos::ReadInterruptMask();
+  dos::WriteInterruptMask(mask | dos::kTimerIrqBit);
+  for (uint8_t number : kTimerAndKeyboardVectors) {
+    const VectorSlot& slot = SlotOf(number);
+    if (slot.saved) dos::SetVector(number, slot.original);
+  }
+  dos::WriteInterruptMask(mask);
+}
+
+void PutBackOtherVectors() {
+  const SystemState& state = State();
+  for (size_t i = 0; i < state.slot_count; ++i) {
+    const VectorSlot& slot = state.slots[i];
+    if (slot.saved && !IsTimerOrKeyboardVector(slot.number)) dos::SetVector(slot.number, slot.original);
+  }
+}
+
+void GiveBackBreakFlag() {
+  if (std::optional<bool> user = State().user_break_checking) dos::SetBreakChecking(*user);
+}
+
+}  // namespace
+
+namespace ending {
+
+void ResetSystemState() { State() = SystemState{}; }
+
+void TakeOverVector(uint8_t number, dos::Vector ours) {
+  VectorSlot& slot = SlotOf(number);
+  // A vector taken over twice keeps the contents it had before the first time.
+  if (!slot.saved) {
+    slot.original = dos::GetVector(number);
+    slot.saved = true;
+  }
+  slot.ours = ours;
+  dos::SetVector(number, ours);
+}
+
+void NoteVector(uint8_t number) {
+  VectorSlot& slot = SlotOf(number);
+  if (slot.saved) return;
+  slot.original = dos::GetVector(number);
+  slot.saved = true;
+}
+
+void SaveBreakFlagAndSwitchOff() {
+  State().user_break_checking = dos::GetBreakChecking();
+  dos::SetBreakChecking(false);
+}
+
+void GiveBackSystemState() {
+  GiveScreenBack();
+  PutBackTimerAndKeyboardVectors();
+  GiveBackBreakFlag();
+  PutBackOtherVectors();
+}
+
+}  // namespace ending
+
+void GiveBackVectorsAndBreakFlag() {
+  GiveBackBreakFlag();
+  PutBackTimerAndKeyboardVectors();
+  PutBackOtherVectors();
+}
+
+void TakeVectorsAndBreakFlagAgain() {
+  const SystemState& state = State();
+  for (size_t i = 0; i < state.slot_count; ++i) {
+    const VectorSlot& slot = state.slots[i];
+    if (slot.ours) dos::SetVector(slot.number, *slot.ours);
+  }
+  // The flag as the interpreter left it is the user's choice now; the end gives that back.
+  ending::SaveBreakFlagAndSwitchOff();
+}
+
+}  // namespace pell

@@ -1,0 +1,100 @@
+// One command text through the command interpreter: the tail "/C " + text, the interpreter named
+// by COMSPEC, and around the call the program's memory, vectors, Ctrl-Break flag and console
+// given to the interpreter and taken back afterwards.
+#include "shell/run_command.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "failure/failure.h"
+#include "platform/dos/memory.h"
+#include "platform/dos/process.h"
+
+namespace pell {
+namespace {
+
+constexpr std::string_view kRunOnce = "/C ";
+constexpr char kTailEnd = '\r';
+constexpr char kEntryEnd = '\0';
+constexpr std::string_view kComspecPrefix = "COMSPEC=";
+constexpr std::string_view kDefaultInterpreter = "\\COMMAND.COM";
+constexpr uint32_t kLargestBlock = 0xFFFF;
+
+// Step a: the program keeps only what its code, data and stack need. Returns the paragraphs
+// given back; DOS never refuses a shrink for lack of memory, and if it did, nothing was given.
+uint16_t GiveBackMemory() {
+  uint16_t before = dos::ProgramBlockParagraphs();
+  dos::MemoryAnswer shrunk = dos::ResizeProgramBlock(dos::ProgramMinimumParagraphs());
+  if (NotEnoughMemory(shrunk) || shrunk.paragraphs >= before) return 0;
+  return static_cast<uint16_t>(before - shrunk.paragraphs);
+}
+
+// Step h: what was given back is asked for again. Something the interpreter left resident next
+// to the block leaves less; then the program runs on with what DOS has.
+void TakeMemoryAgain(uint16_t given_back) {
+  if (given_back == 0) return;
+  uint16_t current = dos::ProgramBlockParagraphs();
+  uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{current} + given_back, kLargestBlock));
+  dos::MemoryAnswer grown = dos::ResizeProgramBlock(wanted);
+  if (!NotEnoughMemory(grown)) return;
+  dos::MemoryAnswer available = dos::ResizeProgramBlock(std::max(grown.paragraphs, current));
+  if (NotEnoughMemory(available)) RaiseError(ErrorNumber::OutOfMemory);
+}
+
+dos::ExecParameters ExecParametersFor(std::string_view command_text, std::string_view tail) {
+  dos::ExecParameters parameters;
+  parameters.environment_segment = 0;  // the interpreter gets a copy of our environment
+  parameters.command_tail = tail;
+  size_t used = dos::ParseFilename(command_text, parameters.fcb1);
+  (void)dos::ParseFilename(command_text.substr(used), parameters.fcb2);
+  return parameters;
+}
+
+}  // namespace
+
+std::string BuildInterpreterTail(std::string_view command_text) {
+  std::string characters;
+  if (!command_text.empty()) {
+    characters.append(kRunOnce);
+    characters.append(command_text);
+  }
+  // RunCommand lets no text past kMaxCommandText through, so the count fits the PSP's 127.
+  std::string tail(1, static_cast<char>(characters.size()));
+  tail += characters;
+  tail += kTailEnd;
+  return tail;
+}
+
+std::string FindInterpreterPath(std::string_view environment_block) {
+  size_t start = 0;
+  while (start < environment_block.size() && environment_block[start] != kEntryEnd) {
+    size_t end = environment_block.find(kEntryEnd, start);
+    if (end == std::string_view::npos) end = environment_block.size();
+    std::string_view entry = environment_block.substr(start, end - start);
+    // Byte for byte: "comspec=" names another variable, and the value is taken as written.
+    if (entry.starts_with(kComspecPrefix)) return std::string(entry.substr(kComspecPrefix.size()));
+    start = end + 1;
+  }
+  return std::string(kDefaultInterpreter);
+}
+
+void RunCommand(std::string_view command_text) {
+  if (command_text.size() > kMaxCommandText) RaiseError(ErrorNumber::IllegalFunctionCall);
+  const std::string tail = BuildInterpreterTail(command_text);
+  const std::string interpreter = FindInterpreterPath(dos::EnvironmentBlock());
+  const dos::ExecParameters parameters = ExecParametersFor(command_text, tail);
+
+  const uint16_t given_back = GiveBackMemory();
+  GiveBackVectorsAndBreakFlag();
+  HandConsoleToInterpreter();
+  const dos::DosResult<void> ran = dos::Exec(interpreter, parameters);
+  TakeVectorsAndBreakFlagAgain();
+  TakeConsoleBack();
+  TakeMemoryAgain(given_back);
+
+  if (ran) return;
+  RaiseError(ran.error() == dos::DosError::NotEnoughMemory ? ErrorNumber::OutOfMemory
+                                                           : ErrorNumber::IllegalFunctionCall);
+}
+
+}  // namespace pell
