@@ -35,9 +35,12 @@ DosResult<uint16_t> HostStandardInfo(int fd) {
 uint16_t DeviceBits(DeviceKind device, bool clock) {
   if (clock) return kInfoIsDevice | kInfoClockDevice;
   switch (device) {
-    case DeviceKind::Con: return kConsoleInfo;
-    case DeviceKind::Nul: return kInfoIsDevice | kInfoNulDevice;
-    default: return kInfoIsDevice;
+    case DeviceKind::Con:
+      return kConsoleInfo;
+    case DeviceKind::Nul:
+      return kInfoIsDevice | kInfoNulDevice;
+    default:
+      return kInfoIsDevice;
   }
 }
 
@@ -45,8 +48,8 @@ DosResult<uint16_t> InfoOf(Handle handle, const OpenFile& file) {
   uint16_t info;
   if (file.standard) {
     std::optional<uint16_t> scripted = script::StandardHandleInfo(handle);
-    DosResult<uint16_t> host_info = scripted ? DosResult<uint16_t>(*scripted)
-                                             : HostStandardInfo(file.read_fd);
+    DosResult<uint16_t> host_info =
+        scripted ? DosResult<uint16_t>(*scripted) : HostStandardInfo(file.read_fd);
     if (!host_info) return host_info;
     info = *host_info;
   } else if (file.device != DeviceKind::None) {

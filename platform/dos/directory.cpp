@@ -10,8 +10,8 @@
 namespace dos {
 namespace {
 
-constexpr uint8_t kDriveCNumber = 2;       // 19h numbering: 0 = A:
-constexpr uint8_t kDefaultDrive = 0;       // 47h numbering: 0 = current, 1 = A:
+constexpr uint8_t kDriveCNumber = 2;  // 19h numbering: 0 = A:
+constexpr uint8_t kDefaultDrive = 0;  // 47h numbering: 0 = current, 1 = A:
 constexpr uint8_t kDriveCOneBased = 3;
 
 // DOS's canonical name of a device: the drive, a slash and the device's own name.
@@ -27,7 +27,9 @@ std::string DeviceTrueName(host::DeviceKind device, std::string_view path) {
 
 }  // namespace
 
-uint8_t GetCurrentDrive() { return kDriveCNumber; }
+uint8_t GetCurrentDrive() {
+  return kDriveCNumber;
+}
 
 DosResult<std::string> GetCurrentDirectory(uint8_t drive) {
   if (auto scripted = host::ScriptedFailure(script::Service::CurrentDirectory)) return *scripted;

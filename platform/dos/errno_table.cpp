@@ -18,11 +18,16 @@ constexpr uint16_t kCharacterDeviceAttributes = 0x8000;
 // The host conditions that DOS reports through int 24h rather than as an error code.
 std::optional<uint8_t> CriticalCodeForErrno(int error_number) {
   switch (error_number) {
-    case EROFS: return kCriticalWriteProtect;
-    case ENOMEDIUM: return kCriticalNotReady;
-    case EMEDIUMTYPE: return kCriticalUnknownMedium;
-    case EIO: return kCriticalGeneralFailure;
-    default: return std::nullopt;
+    case EROFS:
+      return kCriticalWriteProtect;
+    case ENOMEDIUM:
+      return kCriticalNotReady;
+    case EMEDIUMTYPE:
+      return kCriticalUnknownMedium;
+    case EIO:
+      return kCriticalGeneralFailure;
+    default:
+      return std::nullopt;
   }
 }
 

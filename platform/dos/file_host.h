@@ -30,7 +30,9 @@ struct HostFailure {
 // The DOS answer of a failed host call, recorded for 59h. Conditions that DOS reports through
 // int 24h enter the handler first: Fail gives FailOnInt24, Ignore gives None (go on).
 DosError FailFromHost(const HostFailure& failure);
-inline DosError FailFromErrno(int error_number) { return FailFromHost({error_number}); }
+inline DosError FailFromErrno(int error_number) {
+  return FailFromHost({error_number});
+}
 
 // A scripted answer in front of the host: the error to return, or nullopt to go on with the
 // host (no rule, or a critical error that the handler ignored).

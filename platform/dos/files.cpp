@@ -56,9 +56,12 @@ int OpenHost(const std::string& path, int flags, mode_t mode = 0) {
 
 int FlagsFor(OpenAccess access) {
   switch (access) {
-    case OpenAccess::Read: return O_RDONLY;
-    case OpenAccess::Write: return O_WRONLY;
-    case OpenAccess::ReadWrite: return O_RDWR;
+    case OpenAccess::Read:
+      return O_RDONLY;
+    case OpenAccess::Write:
+      return O_WRONLY;
+    case OpenAccess::ReadWrite:
+      return O_RDWR;
   }
   return O_RDONLY;
 }
@@ -111,8 +114,8 @@ DosResult<Handle> OpenDevice(Handle handle, DeviceKind device, std::string_view 
   return Install(handle, file);
 }
 
-DosResult<Handle> OpenOnDisk(Handle handle, const std::string& path, int flags,
-                             OpenAccess access, mode_t mode = 0) {
+DosResult<Handle> OpenOnDisk(Handle handle, const std::string& path, int flags, OpenAccess access,
+                             mode_t mode = 0) {
   int fd = OpenHost(path, flags, mode);
   if (fd < 0) return NoHandle(host::FailFromErrno(errno));
   OpenFile file;
@@ -140,8 +143,8 @@ ssize_t RetryOnInterrupt(Io io) {
 DosResult<uint16_t> WriteHost(OpenFile& file, const char* bytes, uint16_t count) {
   uint16_t written = 0;
   while (written < count) {
-    ssize_t done = RetryOnInterrupt(
-        [&] { return write(file.write_fd, bytes + written, count - written); });
+    ssize_t done =
+        RetryOnInterrupt([&] { return write(file.write_fd, bytes + written, count - written); });
     if (done > 0) {
       written = static_cast<uint16_t>(written + done);
       continue;
@@ -178,7 +181,8 @@ DosResult<Handle> Open(std::string_view path, OpenAccess access) {
   if (!handle) return Fail(DosError::TooManyOpenFiles);
   DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return Fail(resolved.error());
-  if (resolved->device != DeviceKind::None) return OpenDevice(*handle, resolved->device, path, access);
+  if (resolved->device != DeviceKind::None)
+    return OpenDevice(*handle, resolved->device, path, access);
   if (!resolved->exists) return Fail(DosError::FileNotFound);
   // A directory, a pipe or a socket is no file DOS could open.
   if (!IsOrdinaryFile(resolved->host_path)) return Fail(DosError::AccessDenied);
@@ -255,7 +259,8 @@ DosResult<void> Close(Handle handle) {
   }
   if (scripted) return *scripted;
   if (close_error == 0) return {};
-  DosError error = host::FailFromHost({close_error, false, false, closing.device != DeviceKind::None});
+  DosError error =
+      host::FailFromHost({close_error, false, false, closing.device != DeviceKind::None});
   if (error != DosError::None) return error;
   return {};
 }
@@ -265,8 +270,9 @@ DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
   OpenFile* file = host::FindOpenFile(handle);
   if (file == nullptr) return Fail(DosError::InvalidHandle);
   if (file->device != DeviceKind::None) return uint32_t{0};  // a device has no position
-  int whence = origin == SeekOrigin::Start ? SEEK_SET : origin == SeekOrigin::End ? SEEK_END
-                                                                                : SEEK_CUR;
+  int whence = origin == SeekOrigin::Start ? SEEK_SET
+               : origin == SeekOrigin::End ? SEEK_END
+                                           : SEEK_CUR;
   off_t position = lseek(file->read_fd, offset, whence);
   if (position >= 0) return static_cast<uint32_t>(position);
   DosError error = host::FailFromErrno(errno);

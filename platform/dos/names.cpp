@@ -13,10 +13,18 @@ struct DeviceName {
   DeviceKind kind;
 };
 constexpr std::array<DeviceName, 12> kDeviceNames = {{
-    {"NUL", DeviceKind::Nul},    {"CON", DeviceKind::Con},    {"AUX", DeviceKind::Other},
-    {"PRN", DeviceKind::Other},  {"COM1", DeviceKind::Other}, {"COM2", DeviceKind::Other},
-    {"COM3", DeviceKind::Other}, {"COM4", DeviceKind::Other}, {"LPT1", DeviceKind::Other},
-    {"LPT2", DeviceKind::Other}, {"LPT3", DeviceKind::Other}, {"CLOCK$", DeviceKind::Other},
+    {"NUL", DeviceKind::Nul},
+    {"CON", DeviceKind::Con},
+    {"AUX", DeviceKind::Other},
+    {"PRN", DeviceKind::Other},
+    {"COM1", DeviceKind::Other},
+    {"COM2", DeviceKind::Other},
+    {"COM3", DeviceKind::Other},
+    {"COM4", DeviceKind::Other},
+    {"LPT1", DeviceKind::Other},
+    {"LPT2", DeviceKind::Other},
+    {"LPT3", DeviceKind::Other},
+    {"CLOCK$", DeviceKind::Other},
 }};
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {

@@ -16,7 +16,9 @@ namespace {
 
 constexpr char kOnlyDrive = 'C';
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // The components between separators; doubled and trailing separators add none.
 std::vector<std::string_view> Components(std::string_view path) {

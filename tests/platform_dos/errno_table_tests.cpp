@@ -18,16 +18,23 @@ TEST(ErrorForErrno, TranslatesEveryHostErrorOneWay) {
     bool missing_on_the_way;
     DosError error;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {ENOENT, false, DosError::FileNotFound},   {ENOENT, true, DosError::PathNotFound},
-           {ENOTDIR, false, DosError::PathNotFound},  {ENAMETOOLONG, false, DosError::PathNotFound},
-           {ELOOP, false, DosError::PathNotFound},    {EACCES, false, DosError::AccessDenied},
-           {EPERM, false, DosError::AccessDenied},    {EISDIR, false, DosError::AccessDenied},
-           {EEXIST, false, DosError::AccessDenied},   {EBUSY, false, DosError::AccessDenied},
-           {ETXTBSY, false, DosError::AccessDenied},  {EMFILE, false, DosError::TooManyOpenFiles},
-           {ENFILE, false, DosError::TooManyOpenFiles}, {EBADF, false, DosError::InvalidHandle},
-           {EINVAL, false, DosError::GeneralFailure}, {EOVERFLOW, false, DosError::GeneralFailure},
-           {0, false, DosError::GeneralFailure}}) {
+  for (const Case& c : std::initializer_list<Case>{{ENOENT, false, DosError::FileNotFound},
+                                                   {ENOENT, true, DosError::PathNotFound},
+                                                   {ENOTDIR, false, DosError::PathNotFound},
+                                                   {ENAMETOOLONG, false, DosError::PathNotFound},
+                                                   {ELOOP, false, DosError::PathNotFound},
+                                                   {EACCES, false, DosError::AccessDenied},
+                                                   {EPERM, false, DosError::AccessDenied},
+                                                   {EISDIR, false, DosError::AccessDenied},
+                                                   {EEXIST, false, DosError::AccessDenied},
+                                                   {EBUSY, false, DosError::AccessDenied},
+                                                   {ETXTBSY, false, DosError::AccessDenied},
+                                                   {EMFILE, false, DosError::TooManyOpenFiles},
+                                                   {ENFILE, false, DosError::TooManyOpenFiles},
+                                                   {EBADF, false, DosError::InvalidHandle},
+                                                   {EINVAL, false, DosError::GeneralFailure},
+                                                   {EOVERFLOW, false, DosError::GeneralFailure},
+                                                   {0, false, DosError::GeneralFailure}}) {
     EXPECT_EQ(ErrorForErrno(c.error_number, c.missing_on_the_way), c.error) << c.error_number;
   }
 }

@@ -38,7 +38,9 @@ std::string ReadText(Handle handle, uint16_t count) {
   return buffer;
 }
 
-uint16_t LastExtendedError() { return dos::GetExtendedError().code; }
+uint16_t LastExtendedError() {
+  return dos::GetExtendedError().code;
+}
 
 TEST_F(FileServices, CreateWriteSeekReadCloseRoundTrip) {
   dos::DosResult<Handle> handle = dos::Create("DATA.BIN", 0);

@@ -31,8 +31,8 @@ TEST(NormalForm, DropsPaddingOfNameAndExtension) {
 }
 
 TEST(IsValidDosName, AcceptsEightThreeNamesOfDosCharacters) {
-  for (std::string_view name : {"A", "ABCDEFGH.XYZ", "README.", "$X!#%&'(.)-@", "^_`{}~",
-                                "\x80\xFF.\x90", "1.2"}) {
+  for (std::string_view name :
+       {"A", "ABCDEFGH.XYZ", "README.", "$X!#%&'(.)-@", "^_`{}~", "\x80\xFF.\x90", "1.2"}) {
     EXPECT_TRUE(dos::host::IsValidDosName(name)) << name;
   }
   for (std::string_view name : {"", ".TXT", "ABCDEFGHI", "A.ABCD", "A.B.C", "A B", "A+B", "A*B",
@@ -69,16 +69,24 @@ TEST(MatchesPattern, HasTheDosEightThreeMeaning) {
     std::string_view pattern, name;
     bool matches;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"*.*", "README", true},        {"*.*", "A.TXT", true},
-           {"*", "README", true},          {"*", "A.TXT", false},
-           {"*.", "README", true},         {"A?.TXT", "A.TXT", true},
-           {"A?.TXT", "AB.TXT", true},     {"A?.TXT", "ABC.TXT", false},
-           {"*.T?", "A.T", true},          {"*.T?T", "A.TT", false},
-           {"A*B.TXT", "AXYZ.TXT", true},  {"????????.???", "ABCDEFGH.XYZ", true},
-           {"?", "AB", false},             {"*.TXT", "EMPTY.TXT", true},
-           {"*.TXT", "EMPTY.TX", false},   {"EMPTY.*", "EMPTY", true},
-           {"E*.*", "README", false},      {"ABCDEFGH*.*", "ABCDEFGH.Z", true}}) {
+  for (const Case& c : std::initializer_list<Case>{{"*.*", "README", true},
+                                                   {"*.*", "A.TXT", true},
+                                                   {"*", "README", true},
+                                                   {"*", "A.TXT", false},
+                                                   {"*.", "README", true},
+                                                   {"A?.TXT", "A.TXT", true},
+                                                   {"A?.TXT", "AB.TXT", true},
+                                                   {"A?.TXT", "ABC.TXT", false},
+                                                   {"*.T?", "A.T", true},
+                                                   {"*.T?T", "A.TT", false},
+                                                   {"A*B.TXT", "AXYZ.TXT", true},
+                                                   {"????????.???", "ABCDEFGH.XYZ", true},
+                                                   {"?", "AB", false},
+                                                   {"*.TXT", "EMPTY.TXT", true},
+                                                   {"*.TXT", "EMPTY.TX", false},
+                                                   {"EMPTY.*", "EMPTY", true},
+                                                   {"E*.*", "README", false},
+                                                   {"ABCDEFGH*.*", "ABCDEFGH.Z", true}}) {
     std::optional<dos::host::FcbName> pattern = dos::host::PatternForm(c.pattern);
     ASSERT_TRUE(pattern) << c.pattern;
     EXPECT_EQ(dos::host::MatchesPattern(*pattern, c.name), c.matches)
@@ -155,12 +163,12 @@ TEST_F(Resolver, FindsDevicesInEveryDirectoryEvenAMissingOne) {
     DeviceKind device;
     std::string_view host;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"NUL", DeviceKind::Nul, "/dev/null"},
-           {"SRC\\nul.txt", DeviceKind::Nul, "/dev/null"},
-           {"C:\\NOWHERE\\CON", DeviceKind::Con, "/dev/tty"},
-           {"lpt1.doc", DeviceKind::Other, "/dev/null"},
-           {"CLOCK$", DeviceKind::Other, "/dev/null"}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"NUL", DeviceKind::Nul, "/dev/null"},
+                                   {"SRC\\nul.txt", DeviceKind::Nul, "/dev/null"},
+                                   {"C:\\NOWHERE\\CON", DeviceKind::Con, "/dev/tty"},
+                                   {"lpt1.doc", DeviceKind::Other, "/dev/null"},
+                                   {"CLOCK$", DeviceKind::Other, "/dev/null"}}) {
     dos::DosResult<dos::host::ResolvedPath> resolved = Resolve(c.path);
     ASSERT_TRUE(resolved) << c.path;
     EXPECT_EQ(resolved->device, c.device) << c.path;
@@ -173,12 +181,12 @@ TEST_F(Resolver, PrefersTheExactSpellingThenTheOneTheViewShows) {
   Touch("MIXED");
   Touch("Other");
   Touch("other");
-  EXPECT_EQ(Resolved("Mixed"), Host("Mixed").string());   // typed exactly
-  EXPECT_EQ(Resolved("mixed"), Host("MIXED").string());   // the upper-case spelling
-  EXPECT_EQ(Resolved("OTHER"), Host("other").string());   // then the lower-case one
+  EXPECT_EQ(Resolved("Mixed"), Host("Mixed").string());  // typed exactly
+  EXPECT_EQ(Resolved("mixed"), Host("MIXED").string());  // the upper-case spelling
+  EXPECT_EQ(Resolved("OTHER"), Host("other").string());  // then the lower-case one
   Touch("oDD");
   Touch("OdD");
-  EXPECT_EQ(Resolved("ODD"), Host("OdD").string());       // else the first in byte order
+  EXPECT_EQ(Resolved("ODD"), Host("OdD").string());  // else the first in byte order
 }
 
 TEST_F(Resolver, RefusesWhatNoHostNameMayHold) {

@@ -21,8 +21,8 @@ TEST(StandardHandleProbe, Report) {
   if (report == nullptr) GTEST_SKIP() << "runs only as the child of StandardHandles tests";
   dos::DosResult<uint16_t> input = dos::GetDeviceInfo(dos::kStandardInput);
   dos::DosResult<uint16_t> output = dos::GetDeviceInfo(dos::kStandardOutput);
-  testing_support::WriteFile(report, std::to_string(input.value()) + " " +
-                                         std::to_string(output.value()));
+  testing_support::WriteFile(report,
+                             std::to_string(input.value()) + " " + std::to_string(output.value()));
 }
 
 // Run only inside the child: writes what a write to standard output answered to the named file.

@@ -32,9 +32,9 @@ const FindEntry* Entry(const std::vector<FindEntry>& entries, std::string_view n
 }
 
 TEST_F(DosView, ShowsOnlyWhatDosCanName) {
-  for (const char* name : {"empty.txt", "README", "ok~1.t$t", "long_name_file.txt", "a.b.c",
-                           "has space", ".hidden", "page.html", "con.txt", "NUL", "Lpt1",
-                           "trailing."}) {
+  for (const char* name :
+       {"empty.txt", "README", "ok~1.t$t", "long_name_file.txt", "a.b.c", "has space", ".hidden",
+        "page.html", "con.txt", "NUL", "Lpt1", "trailing."}) {
     Touch(name);
   }
   fs::create_directory(Host("Sub"));
@@ -94,14 +94,14 @@ TEST_F(DosView, MatchesWildcardsOnTheLastComponent) {
     std::string_view pattern;
     std::vector<std::string> names;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"*", {"NOEXT"}},
-           {"*.", {"NOEXT"}},
-           {"A?.TXT", {"A.TXT", "AB.TXT"}},
-           {"*.TXT", {"A.TXT", "AB.TXT", "ABC.TXT", "DIR.TXT"}},
-           {"*.T*", {"A.TXT", "AB.TXT", "ABC.TXT", "DIR.TXT"}},
-           {"?.*", {"A.TXT", "B.DOC"}},
-           {"c:*.doc", {"B.DOC"}}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"*", {"NOEXT"}},
+                                   {"*.", {"NOEXT"}},
+                                   {"A?.TXT", {"A.TXT", "AB.TXT"}},
+                                   {"*.TXT", {"A.TXT", "AB.TXT", "ABC.TXT", "DIR.TXT"}},
+                                   {"*.T*", {"A.TXT", "AB.TXT", "ABC.TXT", "DIR.TXT"}},
+                                   {"?.*", {"A.TXT", "B.DOC"}},
+                                   {"c:*.doc", {"B.DOC"}}}) {
     EXPECT_EQ(Names(FindMatches(c.pattern)), c.names) << c.pattern;
   }
   EXPECT_EQ(Names(FindMatches(Dos("*.DOC"))), std::vector<std::string>{"B.DOC"});
@@ -144,10 +144,12 @@ TEST_F(DosView, SaysNoMoreFilesOrPathNotFound) {
 TEST_F(DosView, ReportsSizeAndLocalDateAndTime) {
   Touch("five.txt", "12345");
   Touch("old.txt");
-  ASSERT_EQ(std::system(("touch -d '2024-03-05 13:45:31' '" + Host("five.txt").string() + "'")
-                            .c_str()), 0);
-  ASSERT_EQ(std::system(("touch -d '1975-06-01 12:00:00' '" + Host("old.txt").string() + "'")
-                            .c_str()), 0);
+  ASSERT_EQ(
+      std::system(("touch -d '2024-03-05 13:45:31' '" + Host("five.txt").string() + "'").c_str()),
+      0);
+  ASSERT_EQ(
+      std::system(("touch -d '1975-06-01 12:00:00' '" + Host("old.txt").string() + "'").c_str()),
+      0);
   dos::DosResult<std::vector<FindEntry>> found = FindMatches("*.TXT");
   ASSERT_TRUE(found);
   const FindEntry* five = Entry(*found, "FIVE.TXT");
