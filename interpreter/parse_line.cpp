@@ -63,6 +63,19 @@ void ScanEscape(Scan& scan) {
   }
 }
 
+// Where a variable reference closes: the next `%` that no Ctrl-X makes literal, so that an
+// escaped `%` further on never closes a `%` written earlier.
+size_t ClosingPercent(std::string_view rest) {
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == kNdosEscape) {
+      ++i;
+    } else if (rest[i] == '%') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // At a `%`. The expansion is literal text; an empty one starts no word, so `DEL %UNSET%` has no
 // argument at all rather than an empty one.
 void ScanVariable(Scan& scan) {
@@ -76,7 +89,7 @@ void ScanVariable(Scan& scan) {
     scan.position += 2;  // batch parameters: there is no batch file, so they are empty
     return;
   }
-  size_t close = rest.find('%');
+  size_t close = ClosingPercent(rest);
   if (close == std::string_view::npos) {
     AppendLiteral(scan, "%");
     scan.position += 1;

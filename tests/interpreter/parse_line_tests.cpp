@@ -85,6 +85,8 @@ TEST(ParseLine, NdosExpandsVariablesAsLiteralText) {
       {"DEL A%NOSUCH%B", "DEL", {"AB"}, {}},
       {"DEL A%EMPTY%B", "DEL", {"AB"}, {}},
       {"DEL 50% off", "DEL", {"50%", "off"}, {}},  // no closing `%`: kept as written
+      // An escaped `%` is literal and closes nothing.
+      {"DEL C:\\50%OFF\\A\x18%B", "DEL", {"C:\\50%OFF\\A%B"}, {}},
       // The value holds a blank, `^` and `>`, and stays one word with all of them.
       {"DEL %WEIRD%", "DEL", {"a b^c>d"}, {}},
   };
