@@ -1,0 +1,128 @@
+// The three ends on the scripted DOS: the exact bytes of the report, the files closed, the
+// saved system state given back, exit code 0.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "failure/failure.h"
+#include "failure/support/scripted_run.h"
+#include "platform/dos/files.h"
+#include "platform/dos/machine.h"
+#include "support/run_program.h"
+
+namespace pell {
+namespace {
+
+using testing_support::ScriptedRun;
+
+// A DOS path for a host path: drive C: is the host root.
+std::string DosPath(const std::filesystem::path& host) { return "C:" + host.string(); }
+
+class ErrorReport : public ScriptedRun {};
+
+TEST_F(ErrorReport, ReportLine_NamesTextModuleAndLocation) {
+  const struct {
+    std::string_view program;
+    int number;
+    ErrorLocation location;
+    std::string_view expected;
+  } kRows[] = {
+      {"PELLAXO", 53, StepLocation(9, 1),
+       "\r\nFile not found in module PELLAXO  at address 0000:0901\r\n"},
+      {"PELLUXO", 53, StepLocation(9, 1),
+       "\r\nFile not found in module PELLUXO  at address 0000:0901\r\n"},
+      {"PELLAXO", 77, StepLocation(0xAB, 0xCD),
+       "\r\nSource is the current directory in module PELLAXO  at address 0000:ABCD\r\n"},
+      {"PELLAXO", 200, ErrorLocation{0x1F2E, 0x000A},
+       "\r\nUnprintable error in module PELLAXO  at address 1F2E:000A\r\n"},
+  };
+  for (const auto& row : kRows) {
+    output_.clear();
+    SetModuleName(row.program);
+    StartRun();
+    EnterStep(row.location);
+    EXPECT_EQ(RunToEnd([&] { RaiseError(static_cast<ErrorNumber>(row.number)); }), 0);
+    EXPECT_EQ(output_, row.expected);
+  }
+}
+
+TEST_F(ErrorReport, ClosesOpenFilesAndLeavesThemOnDisk) {
+  testing_support::TempDir directory;
+  testing_support::WriteFile(directory.path() / "DIR1.LST", "listing\r\n");
+  StartRun();
+  dos::DosResult<dos::Handle> opened = dos::Open(DosPath(directory.path() / "DIR1.LST"), dos::OpenAccess::Read);
+  ASSERT_TRUE(opened);
+  NoteFileOpened(*opened);
+  EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::PathFileAccessError); }), 0);
+  EXPECT_EQ(dos::Close(*opened).error(), dos::DosError::InvalidHandle);
+  EXPECT_TRUE(std::filesystem::exists(directory.path() / "DIR1.LST"));
+}
+
+// A critical error during the closes of the report would raise a second report from inside the
+// first; it is ignored and the first failure stands alone.
+TEST_F(ErrorReport, FailingCloseDuringReport_IsNotReportedAgain) {
+  testing_support::TempDir directory;
+  testing_support::WriteFile(directory.path() / "A.TXT", "");
+  StartRun();
+  dos::DosResult<dos::Handle> opened = dos::Open(DosPath(directory.path() / "A.TXT"), dos::OpenAccess::Read);
+  ASSERT_TRUE(opened);
+  NoteFileOpened(*opened);
+  ASSERT_TRUE(dos::script::LoadRules("close=crit=02"));
+  EnterStep(StepLocation(4, 2));
+  EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::FileNotFound); }), 0);
+  EXPECT_EQ(output_, "\r\nFile not found in module PELLAXO  at address 0000:0402\r\n");
+  EXPECT_TRUE(AllVectorsAsAtStart());
+}
+
+TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
+  const struct {
+    std::string_view name;
+    std::function<void()> end;
+  } kEnds[] = {
+      {"EndRun", [] { EndRun(); }},
+      {"RaiseError", [] { RaiseError(ErrorNumber::DiskNotReady); }},
+      {"RaiseFatal", [] { RaiseFatal(FatalMessage::FarHeapCorrupt); }},
+  };
+  for (const auto& end : kEnds) {
+    // The user runs with BREAK ON; the program holds it off while it runs.
+    dos::SetBreakChecking(true);
+    const uint8_t mask = dos::ReadInterruptMask();
+    const dos::Vector keyboard = dos::GetVector(dos::kVectorKeyboard);
+    const dos::Vector timer = dos::GetVector(dos::kVectorTimer);
+    const dos::Vector tick = dos::GetVector(dos::kVectorUserTick);
+    const std::array<dos::Vector, 256> before = vectors_at_start_;
+    for (size_t i = 0; i < before.size(); ++i) vectors_at_start_[i] = dos::GetVector(static_cast<uint8_t>(i));
+
+    StartRun();
+    EXPECT_FALSE(dos::GetBreakChecking()) << end.name;
+    for (uint8_t taken : {dos::kVectorDivideError, dos::kVectorOverflow, dos::kVectorCriticalError,
+                          dos::kVectorFloatFirst, dos::kVectorFloatLast}) {
+      EXPECT_FALSE(dos::GetVector(taken) == vectors_at_start_[taken]) << end.name << " " << int{taken};
+    }
+    EXPECT_EQ(dos::GetVector(dos::kVectorSpareKeyboard), keyboard) << end.name;
+    EXPECT_EQ(dos::GetVector(dos::kVectorSpareTimer), timer) << end.name;
+    EXPECT_EQ(dos::ReadLowMemoryDword(0x0512), tick.address) << end.name;
+
+    EXPECT_EQ(RunToEnd(end.end), 0) << end.name;
+    EXPECT_TRUE(AllVectorsAsAtStart()) << end.name;
+    EXPECT_TRUE(dos::GetBreakChecking()) << end.name;
+    EXPECT_EQ(dos::ReadInterruptMask(), mask) << end.name;
+    vectors_at_start_ = before;
+  }
+}
+
+TEST_F(ErrorReport, EndRun_WritesNothing) {
+  StartRun();
+  EXPECT_EQ(RunToEnd([] { EndRun(); }), 0);
+  EXPECT_EQ(output_, "");
+}
+
+TEST_F(ErrorReport, RaiseFatal_HasNoLocation) {
+  StartRun();
+  EnterStep(StepLocation(12, 3));
+  EXPECT_EQ(RunToEnd([] { RaiseFatal(FatalMessage::MemoryArenaError); }), 0);
+  EXPECT_EQ(output_, "\r\nDOS memory-arena error\r\n");
+}
+
+}  // namespace
+}  // namespace pell

@@ -1,0 +1,87 @@
+// In-process runs on the scripted DOS: an end (Terminate) throws instead of ending the test
+// program, standard output is captured, and every vector is put back between tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "failure/failure.h"
+#include "platform/dos/machine.h"
+#include "platform/dos/script.h"
+
+namespace testing_support {
+
+struct Ended {
+  uint8_t return_code = 0;
+};
+
+inline void ThrowEnded(uint8_t return_code) { throw Ended{return_code}; }
+
+// A disk file as 4400h describes it (drive C:), and the console device.
+inline constexpr uint16_t kDiskFileInfo = 0x0002;
+inline constexpr uint16_t kConsoleInputInfo = 0x0081;
+inline constexpr uint16_t kConsoleOutputInfo = 0x0082;
+
+class ScriptedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::script::Reset();
+    for (size_t i = 0; i < vectors_at_start_.size(); ++i) {
+      vectors_at_start_[i] = dos::GetVector(static_cast<uint8_t>(i));
+    }
+    break_at_start_ = dos::GetBreakChecking();
+    mask_at_start_ = dos::ReadInterruptMask();
+    dos::script::SetTerminateHook(ThrowEnded);
+    dos::script::CaptureStandardOutput(&output_);
+    dos::script::SetStandardHandleInfo(dos::kStandardInput, kDiskFileInfo);
+    dos::script::SetStandardHandleInfo(dos::kStandardOutput, kDiskFileInfo);
+    pell::SetModuleName("PELLAXO");
+    pell::EnterStep(pell::ErrorLocation{});
+  }
+
+  void TearDown() override {
+    for (size_t i = 0; i < vectors_at_start_.size(); ++i) {
+      dos::SetVector(static_cast<uint8_t>(i), vectors_at_start_[i]);
+    }
+    dos::SetBreakChecking(break_at_start_);
+    dos::WriteInterruptMask(mask_at_start_);
+    dos::script::Reset();
+  }
+
+  // Runs `body`, which must end the run; the return code it ended with, -1 when it returned.
+  int RunToEnd(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const Ended& ended) {
+      return ended.return_code;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return -1;
+  }
+
+  // The start checks of a healthy start, which end nothing.
+  void StartRun() {
+    try {
+      pell::RunStartChecks();
+    } catch (const Ended&) {
+      ADD_FAILURE() << "the start checks ended the run";
+    }
+  }
+
+  bool AllVectorsAsAtStart() const {
+    for (size_t i = 0; i < vectors_at_start_.size(); ++i) {
+      if (!(dos::GetVector(static_cast<uint8_t>(i)) == vectors_at_start_[i])) return false;
+    }
+    return true;
+  }
+
+  std::string output_;
+  std::array<dos::Vector, 256> vectors_at_start_{};
+  bool break_at_start_ = false;
+  uint8_t mask_at_start_ = 0;
+};
+
+}  // namespace testing_support
