@@ -1,0 +1,224 @@
+// The shared rules: the device and disk table (as a pure function and through the handler the
+// start checks put in vector 24h), refused transfers, memory answers, and the divide trap.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "failure/failure.h"
+#include "failure/support/scripted_run.h"
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
+
+namespace pell {
+namespace {
+
+using testing_support::ScriptedRun;
+
+constexpr dos::DosVersion kDos2{2, 10};
+constexpr dos::DosVersion kDos3{3, 30};
+constexpr uint8_t kNotDisk = dos::kCriticalNotDisk;
+
+TEST(DeviceAndDiskTable, FirstRowThatFitsDecides) {
+  const struct {
+    dos::CriticalError error;  // type, code, device attributes
+    dos::DosVersion version;
+    uint16_t extended;
+    int expected;
+  } kRows[] = {
+      // A sharing or lock violation wins over every code, but only where 59h exists.
+      {{0, 0x02, 0}, kDos3, 0x20, 70},
+      {{kNotDisk, 0x0C, 0}, kDos3, 0x21, 70},
+      {{0, 0x02, 0}, kDos2, 0x20, 71},
+      {{0, 0x00, 0}, kDos3, 0x13, 70},            // write-protected
+      {{kNotDisk, 0x01, 0}, kDos3, 0, 68},        // unknown unit
+      {{kNotDisk, 0x09, 0}, kDos3, 0, 27},        // out of paper
+      {{kNotDisk, 0x0A, 0}, kDos3, 0, 25},        // write fault
+      {{0, 0x02, 0}, kDos3, 0x15, 71},            // drive not ready
+      {{0x01, 0x02, 0}, kDos3, 0x15, 71},         // during a write, still a disk
+      {{kNotDisk, 0x02, 0}, kDos3, 0, 24},        // device not ready
+      {{kNotDisk, 0x02, 0x0080}, kDos3, 0, 71},   // the attribute bit makes it a disk
+      {{kNotDisk, 0x02, 0x8000}, kDos3, 0, 24},
+      {{0, 0x07, 0}, kDos3, 0, 72},               // unknown medium
+      {{kNotDisk, 0x07, 0}, kDos3, 0, 57},
+      {{kNotDisk, 0x07, 0x0080}, kDos3, 0, 72},
+      {{0, 0x0C, 0}, kDos3, 0x1F, 57},            // general failure
+      {{0, 0x04, 0}, kDos3, 0, 57},               // data error
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(static_cast<int>(CriticalErrorNumber(row.error, row.version, row.extended)), row.expected)
+        << "type " << int{row.error.type} << " code " << int{row.error.code} << " attributes "
+        << row.error.device_attributes << " DOS " << int{row.version.major} << " extended " << row.extended;
+  }
+}
+
+TEST(RefusedTransfer, DeviceThenSharingThenAccess) {
+  const struct {
+    bool is_device;
+    dos::DosVersion version;
+    uint16_t extended;
+    int expected;
+  } kRows[] = {
+      {true, kDos3, 0x20, 57}, {true, kDos2, 0, 57},   {false, kDos3, 0x20, 70},
+      {false, kDos3, 0x21, 70}, {false, kDos2, 0x20, 75}, {false, kDos3, 0x05, 75},
+      {false, kDos3, 0x1F, 75},
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(static_cast<int>(RefusedTransferNumber(row.is_device, row.version, row.extended)), row.expected)
+        << row.is_device << " DOS " << int{row.version.major} << " extended " << row.extended;
+  }
+}
+
+class Rules : public ScriptedRun {};
+
+// A disk failure inside a real file service reaches the handler the start checks installed: one
+// report, no question, and the failed call never comes back.
+TEST_F(Rules, CriticalErrorInAFileService_EndsWithItsNumber) {
+  const struct {
+    std::string_view rule;
+    std::string_view text;
+  } kRows[] = {
+      {"open=crit=02", "Disk not ready"},
+      {"open=crit=02,notdisk", "Device timeout"},
+      {"open=crit=02,notdisk,attr=0080", "Disk not ready"},
+      {"open=crit=07", "Disk-media error"},
+      {"open=crit=09,notdisk", "Out of paper"},
+  };
+  for (const auto& row : kRows) {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(testing_support::ThrowEnded);
+    dos::script::CaptureStandardOutput(&output_);
+    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
+    StartRun();
+    output_.clear();
+    ASSERT_TRUE(dos::script::LoadRules(row.rule));
+    EnterStep(StepLocation(9, 1));
+    bool came_back = false;
+    EXPECT_EQ(RunToEnd([&] {
+                (void)dos::Open("C:\\ANY.TXT", dos::OpenAccess::Read);
+                came_back = true;
+              }),
+              0);
+    EXPECT_FALSE(came_back) << row.rule;
+    EXPECT_EQ(output_, "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0901\r\n")
+        << row.rule;
+    EXPECT_TRUE(AllVectorsAsAtStart());
+  }
+}
+
+// The write-protect row resets the disk first; a critical error of that reset is ignored, so
+// the write-protected disk is what the user is told about.
+TEST_F(Rules, WriteProtected_ResetsDiskAndIgnoresItsCriticalError) {
+  StartRun();
+  ASSERT_TRUE(dos::script::LoadRules("create=crit=00,write;resetdisk#1=crit=0C;resetdisk#2=1"));
+  EXPECT_EQ(RunToEnd([] { (void)dos::Create("C:\\NEW.TXT", 0); }), 0);
+  EXPECT_EQ(output_, "\r\nPermission denied in module PELLAXO  at address 0000:0000\r\n");
+  // The second reset is the test's own: the handler made exactly one.
+  std::optional<dos::script::Answer> second = dos::script::Intercept(dos::script::Service::ResetDisk);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->error, dos::DosError::InvalidFunction);
+}
+
+// 59h is read in the handler only where it exists.
+TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
+  const struct {
+    dos::DosVersion version;
+    std::string_view text;
+  } kRows[] = {{kDos3, "Permission denied"}, {kDos2, "Device I/O error"}};
+  for (const auto& row : kRows) {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(testing_support::ThrowEnded);
+    dos::script::CaptureStandardOutput(&output_);
+    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
+    dos::script::SetVersion(row.version);
+    StartRun();
+    output_.clear();
+    ASSERT_TRUE(dos::script::LoadRules("open=crit=0C"));
+    // What DOS recorded for the failing call, as 59h reports it from inside int 24h.
+    dos::RecordExtendedError(0x20);
+    EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), 0);
+    EXPECT_EQ(output_, "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
+  }
+}
+
+TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
+  const struct {
+    dos::DosVersion version;
+    std::string_view rule;
+    bool is_device;
+    bool sharing;
+    std::string_view text;
+  } kRows[] = {
+      {kDos3, "close=5,x=20", false, true, "Permission denied"},
+      {kDos3, "close=5,x=21", false, true, "Permission denied"},
+      {kDos2, "close=5,x=20", false, false, "Path/File access error"},
+      {kDos3, "close=6", false, false, "Path/File access error"},
+      {kDos3, "close=5,x=20", true, true, "Device I/O error"},
+  };
+  for (const auto& row : kRows) {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(testing_support::ThrowEnded);
+    dos::script::CaptureStandardOutput(&output_);
+    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
+    dos::script::SetVersion(row.version);
+    StartRun();
+    output_.clear();
+    ASSERT_TRUE(dos::script::LoadRules(row.rule));
+    EXPECT_FALSE(dos::Close(7).ok()) << row.rule;
+    EXPECT_EQ(IsSharingOrLockViolation(), row.sharing) << row.rule;
+    EXPECT_EQ(RunToEnd([&] { RaiseRefusedTransfer(row.is_device); }), 0);
+    EXPECT_EQ(output_, "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
+        << row.rule;
+  }
+}
+
+TEST_F(Rules, MemoryAnswers) {
+  StartRun();
+  EXPECT_FALSE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::None, 100, 0}));
+  EXPECT_TRUE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::NotEnoughMemory, 100, 0}));
+  EXPECT_EQ(output_, "");
+  const struct {
+    dos::DosError error;
+    std::string_view expected;
+  } kFatal[] = {
+      {dos::DosError::ArenaTrashed, "\r\nDOS memory-arena error\r\n"},
+      {dos::DosError::InvalidBlock, "\r\nFar heap corrupt\r\n"},
+      {dos::DosError::InvalidFunction, "\r\nFar heap corrupt\r\n"},
+  };
+  for (const auto& row : kFatal) {
+    StartRun();
+    output_.clear();
+    EXPECT_EQ(RunToEnd([&] { (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0}); }), 0);
+    EXPECT_EQ(output_, row.expected);
+  }
+}
+
+// The host's divide fault enters vector 00h; the report is written, and the process ends with
+// exit code 0. In a child process, since the trap arrives as a signal.
+void DivideAndReport() {
+  static std::string captured;
+  dos::script::Reset();
+  dos::script::CaptureStandardOutput(&captured);
+  dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
+  dos::script::SetTerminateHook([](uint8_t code) {
+    std::fputs(captured.c_str(), stderr);
+    std::_Exit(code);
+  });
+  char name[] = "pellaxo";
+  char* argv[] = {name, nullptr};
+  dos::StartProcess(1, argv, "command.com");
+  SetModuleName("PELLAXO");
+  RunStartChecks();
+  EnterStep(StepLocation(3, 4));
+  std::raise(SIGFPE);
+}
+
+TEST(DivideError, RaisesDivisionByZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(DivideAndReport(), ::testing::ExitedWithCode(0),
+              "\r\nDivision by zero in module PELLAXO  at address 0000:0304\r\n");
+}
+
+}  // namespace
+}  // namespace pell
