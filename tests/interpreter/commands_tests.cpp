@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -31,10 +31,27 @@ std::string DosPath(const fs::path& host) {
   return dos;
 }
 
+// Does "MM-DD-YY  HH:MMx" (hours blank-padded, x = a or p) stand at `at`?
+bool IsDateTimeAt(const std::string& text, size_t at) {
+  static constexpr std::string_view kShape = "99-99-99  19:99x";
+  if (text.size() - at < kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    char c = text[at + i];
+    bool fits = kShape[i] == '9'   ? (c >= '0' && c <= '9')
+                : kShape[i] == '1' ? (c == ' ' || c == '1')
+                : kShape[i] == 'x' ? (c == 'a' || c == 'p')
+                                   : c == kShape[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 // Dates and times depend on when the fixture was made; everything else is compared exactly.
-std::string MaskDateTimes(const std::string& text) {
-  static const std::regex kDateTime(R"(\d\d-\d\d-\d\d  [ 1]\d:\d\d[ap])");
-  return std::regex_replace(text, kDateTime, kMaskedDateTime);
+std::string MaskDateTimes(std::string text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (IsDateTimeAt(text, at)) text.replace(at, kMaskedDateTime.size(), kMaskedDateTime);
+  }
+  return text;
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
