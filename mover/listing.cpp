@@ -45,6 +45,7 @@ bool PassesZeroSizeTest(ListingDialect dialect, std::string_view line) {
 std::string NameFromLine(ListingDialect dialect, std::string_view line) {
   if (dialect == ListingDialect::Ndos) return std::string(Columns(line, 1, kNdosNameColumns));
   std::string name;
+  name.reserve(kPlainNameColumns + 1 + kExtensionColumns);
   for (char c : Columns(line, 1, kPlainNameColumns)) {
     if (c != ' ') name.push_back(c);
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,29 @@ std::optional<char> PeekListingByte(ListingBuffer& buffer, Refill& refill) {
   return buffer.bytes[buffer.position];
 }
 
+// Bytes that the line rule treats specially; every other byte enters the line unchanged. All
+// of them lie at or below the end-of-file mark, so most bytes are settled by one comparison.
+inline bool IsSpecialListingByte(char c) {
+  if (static_cast<unsigned char>(c) > static_cast<unsigned char>(kEndOfFileMark)) return false;
+  return c == '\0' || c == '\r' || c == '\n' || c == kEndOfFileMark;
+}
+
+// The first byte from `p` on that the line rule must look at: eight bytes at a time while none
+// of them lies at or below the end-of-file mark, then byte by byte.
+inline const char* SkipOrdinaryListingBytes(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  constexpr uint64_t kAboveMark = kOnes * (static_cast<unsigned char>(kEndOfFileMark) + 1);
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word - kAboveMark) & ~word & kHighBits) != 0) break;
+    p += 8;
+  }
+  while (p != end && !IsSpecialListingByte(*p)) ++p;
+  return p;
+}
+
 // The line rule: NUL is dropped; CR ends the line and takes a following LF with it; a LF that
 // is met inside a line enters it, and so does a CR directly after such a LF or run of LFs; the
 // end of data ends a line. Returns false, with the line cut there, when the line would pass the
@@ -51,9 +75,26 @@ template <typename Refill>
 bool ReadListingLine(ListingBuffer& buffer, Refill& refill, std::string& line) {
   line.clear();
   bool after_line_feed = false;
-  while (std::optional<char> byte = PeekListingByte(buffer, refill)) {
+  while (PeekListingByte(buffer, refill)) {
+    // A run of ordinary bytes enters the line in one piece.
+    const char* start = buffer.bytes.data() + buffer.position;
+    const char* end = buffer.bytes.data() + buffer.filled;
+    const char* stop = SkipOrdinaryListingBytes(start, end);
+    if (stop != start) {
+      size_t run = static_cast<size_t>(stop - start);
+      if (run > kMaxStringLength - line.size()) {
+        size_t fits = kMaxStringLength - line.size();
+        line.append(start, fits);
+        buffer.position += fits + 1;
+        return false;
+      }
+      line.append(start, run);
+      buffer.position += run;
+      after_line_feed = false;
+      continue;
+    }
+    char c = *start;
     ++buffer.position;
-    char c = *byte;
     if (c == '\0') continue;
     if (c == '\r' && !after_line_feed) {
       std::optional<char> next = PeekListingByte(buffer, refill);
