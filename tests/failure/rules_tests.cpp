@@ -178,6 +178,7 @@ TEST_F(Rules, MemoryAnswers) {
   EXPECT_FALSE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::None, 100, 0}));
   EXPECT_TRUE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::NotEnoughMemory, 100, 0}));
   EXPECT_EQ(output_, "");
+  RunToEnd([] { EndRun(); });
   const struct {
     dos::DosError error;
     std::string_view expected;
