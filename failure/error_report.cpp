@@ -79,9 +79,15 @@ void FinishEndUnderWay() {
 
 namespace ending {
 
-bool EndInProgress() { return Report().ending; }
-void BeginEnd() { Report().ending = true; }
-void ResetReport() { Report() = ReportState{}; }
+bool EndInProgress() {
+  return Report().ending;
+}
+void BeginEnd() {
+  Report().ending = true;
+}
+void ResetReport() {
+  Report() = ReportState{};
+}
 
 void BeginProcess() {
   ResetReport();
@@ -93,7 +99,9 @@ void BeginProcess() {
 
 }  // namespace ending
 
-void EnterStep(ErrorLocation location) { Report().location = location; }
+void EnterStep(ErrorLocation location) {
+  Report().location = location;
+}
 
 void SetModuleName(std::string_view program_name) {
   std::string& name = ModuleName();

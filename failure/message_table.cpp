@@ -46,9 +46,12 @@ std::string_view MessageText(ErrorNumber number) {
 
 std::string_view FatalText(FatalMessage message) {
   switch (message) {
-    case FatalMessage::RequiresDos210: return "Requires DOS 2.10 or later";
-    case FatalMessage::MemoryArenaError: return "DOS memory-arena error";
-    case FatalMessage::FarHeapCorrupt: return "Far heap corrupt";
+    case FatalMessage::RequiresDos210:
+      return "Requires DOS 2.10 or later";
+    case FatalMessage::MemoryArenaError:
+      return "DOS memory-arena error";
+    case FatalMessage::FarHeapCorrupt:
+      return "Far heap corrupt";
   }
   return kUnprintable;
 }

@@ -39,7 +39,9 @@ void NoteFileClosed(dos::Handle handle) {
 
 namespace ending {
 
-void ResetOpenFiles() { OpenFiles().fill(std::nullopt); }
+void ResetOpenFiles() {
+  OpenFiles().fill(std::nullopt);
+}
 
 void CloseOpenFiles() {
   // Each handle is forgotten before its close, so that a close that fails and ends the run

@@ -26,7 +26,8 @@ bool HasExtendedErrors(dos::DosVersion version) {
 }
 
 bool IsSharingOrLock(dos::DosVersion version, uint16_t extended) {
-  return HasExtendedErrors(version) && (extended == kSharingViolation || extended == kLockViolation);
+  return HasExtendedErrors(version) &&
+         (extended == kSharingViolation || extended == kLockViolation);
 }
 
 // 59h exists from DOS 3 on; before that there is nothing to ask.
@@ -35,7 +36,8 @@ uint16_t ExtendedErrorCode(dos::DosVersion version) {
 }
 
 bool IsDiskError(const dos::CriticalError& error) {
-  return (error.type & dos::kCriticalNotDisk) == 0 || (error.device_attributes & kDiskAttributeBit) != 0;
+  return (error.type & dos::kCriticalNotDisk) == 0 ||
+         (error.device_attributes & kDiskAttributeBit) != 0;
 }
 
 bool& CriticalHandlerRunning() {
@@ -49,13 +51,21 @@ ErrorNumber CriticalErrorNumber(const dos::CriticalError& error, dos::DosVersion
                                 uint16_t extended) {
   if (IsSharingOrLock(version, extended)) return ErrorNumber::PermissionDenied;
   switch (error.code) {
-    case kWriteProtected: return ErrorNumber::PermissionDenied;
-    case kUnknownUnit: return ErrorNumber::DeviceUnavailable;
-    case kOutOfPaper: return ErrorNumber::OutOfPaper;
-    case kWriteFault: return ErrorNumber::DeviceFault;
-    case kNotReady: return IsDiskError(error) ? ErrorNumber::DiskNotReady : ErrorNumber::DeviceTimeout;
-    case kUnknownMedium: if (IsDiskError(error)) return ErrorNumber::DiskMediaError; break;
-    default: break;
+    case kWriteProtected:
+      return ErrorNumber::PermissionDenied;
+    case kUnknownUnit:
+      return ErrorNumber::DeviceUnavailable;
+    case kOutOfPaper:
+      return ErrorNumber::OutOfPaper;
+    case kWriteFault:
+      return ErrorNumber::DeviceFault;
+    case kNotReady:
+      return IsDiskError(error) ? ErrorNumber::DiskNotReady : ErrorNumber::DeviceTimeout;
+    case kUnknownMedium:
+      if (IsDiskError(error)) return ErrorNumber::DiskMediaError;
+      break;
+    default:
+      break;
   }
   return ErrorNumber::DeviceIoError;
 }
@@ -78,16 +88,22 @@ bool IsSharingOrLockViolation() {
 
 bool NotEnoughMemory(const dos::MemoryAnswer& answer) {
   switch (answer.error) {
-    case dos::DosError::None: return false;
-    case dos::DosError::NotEnoughMemory: return true;
-    case dos::DosError::ArenaTrashed: RaiseFatal(FatalMessage::MemoryArenaError);
-    default: RaiseFatal(FatalMessage::FarHeapCorrupt);
+    case dos::DosError::None:
+      return false;
+    case dos::DosError::NotEnoughMemory:
+      return true;
+    case dos::DosError::ArenaTrashed:
+      RaiseFatal(FatalMessage::MemoryArenaError);
+    default:
+      RaiseFatal(FatalMessage::FarHeapCorrupt);
   }
 }
 
 namespace ending {
 
-void ResetCriticalHandler() { CriticalHandlerRunning() = false; }
+void ResetCriticalHandler() {
+  CriticalHandlerRunning() = false;
+}
 
 // Vector 24h. DOS's own abort, retry or ignore question is never asked: the failure becomes an
 // error number at once, and the failed call is not resumed.

@@ -15,11 +15,17 @@ constexpr uint16_t kAllParagraphs = 0xFFFF;
 // DOS's communication area: where the user timer tick vector is kept while the program runs.
 constexpr uint16_t kSavedUserTickOffset = 0x0512;
 
-unsigned VersionNumber(dos::DosVersion version) { return version.major * 256u + version.minor; }
+unsigned VersionNumber(dos::DosVersion version) {
+  return version.major * 256u + version.minor;
+}
 
 // The program's own steps cause neither trap; a fault of the machine still gets its report.
-void OnDivideError() { RaiseError(ErrorNumber::DivisionByZero); }
-void OnOverflow() { RaiseError(ErrorNumber::Overflow); }
+void OnDivideError() {
+  RaiseError(ErrorNumber::DivisionByZero);
+}
+void OnOverflow() {
+  RaiseError(ErrorNumber::Overflow);
+}
 // The floating-point emulator's entry points. The host does floating point itself, so nothing
 // enters them; they are taken over so that the user's emulator is safe from the program.
 void OnFloatingPointInterrupt() {}
@@ -27,7 +33,8 @@ void OnFloatingPointInterrupt() {}
 // Check 2.
 void TakeOverFloatingPointAndDivideError() {
   for (unsigned number = dos::kVectorFloatFirst; number <= dos::kVectorFloatLast; ++number) {
-    ending::TakeOverVector(static_cast<uint8_t>(number), dos::HandlerVector(OnFloatingPointInterrupt));
+    ending::TakeOverVector(static_cast<uint8_t>(number),
+                           dos::HandlerVector(OnFloatingPointInterrupt));
   }
   ending::TakeOverVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
 }

@@ -31,7 +31,9 @@ void ReleaseStringSpace(size_t bytes) {
 
 namespace ending {
 
-void ResetStringSpace() { StringBytesInUse() = 0; }
+void ResetStringSpace() {
+  StringBytesInUse() = 0;
+}
 
 }  // namespace ending
 }  // namespace pell

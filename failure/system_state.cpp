@@ -80,7 +80,8 @@ void PutBackOtherVectors() {
   const SystemState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
     const VectorSlot& slot = state.slots[i];
-    if (slot.saved && !IsTimerOrKeyboardVector(slot.number)) dos::SetVector(slot.number, slot.original);
+    if (slot.saved && !IsTimerOrKeyboardVector(slot.number))
+      dos::SetVector(slot.number, slot.original);
   }
 }
 
@@ -92,7 +93,9 @@ void GiveBackBreakFlag() {
 
 namespace ending {
 
-void ResetSystemState() { State() = SystemState{}; }
+void ResetSystemState() {
+  State() = SystemState{};
+}
 
 void TakeOverVector(uint8_t number, dos::Vector ours) {
   VectorSlot& slot = SlotOf(number);

@@ -34,7 +34,8 @@ uint16_t GiveBackMemory() {
 void TakeMemoryAgain(uint16_t given_back) {
   if (given_back == 0) return;
   uint16_t current = dos::ProgramBlockParagraphs();
-  uint16_t wanted = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{current} + given_back, kLargestBlock));
+  uint16_t wanted =
+      static_cast<uint16_t>(std::min<uint32_t>(uint32_t{current} + given_back, kLargestBlock));
   dos::MemoryAnswer grown = dos::ResizeProgramBlock(wanted);
   if (!NotEnoughMemory(grown)) return;
   dos::MemoryAnswer available = dos::ResizeProgramBlock(std::max(grown.paragraphs, current));

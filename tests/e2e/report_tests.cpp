@@ -114,9 +114,8 @@ TEST(ReportRedirected, ExactBytesAndExitCodeZero) {
   run.path = BuiltProgram("pelluxo");
   run.args = {"x"};
   run.working_directory = dir.path();
-  run.environment =
-      testing_support::EnvironmentWith(testing_support::EnvironmentWithout({"COMSPEC"}),
-                                       {"COMSPEC=C:\\NO\\SUCH.COM"});
+  run.environment = testing_support::EnvironmentWith(
+      testing_support::EnvironmentWithout({"COMSPEC"}), {"COMSPEC=C:\\NO\\SUCH.COM"});
   testing_support::RunResult result = testing_support::RunProgram(run);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(result.output.ends_with("X\\\r\n\r\n\r\n" + ReportLine("PELLUXO  ") + "\r\n"))

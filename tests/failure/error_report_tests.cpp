@@ -16,7 +16,9 @@ namespace {
 using testing_support::ScriptedRun;
 
 // A DOS path for a host path: drive C: is the host root.
-std::string DosPath(const std::filesystem::path& host) { return "C:" + host.string(); }
+std::string DosPath(const std::filesystem::path& host) {
+  return "C:" + host.string();
+}
 
 class ErrorReport : public ScriptedRun {};
 
@@ -50,7 +52,8 @@ TEST_F(ErrorReport, ClosesOpenFilesAndLeavesThemOnDisk) {
   testing_support::TempDir directory;
   testing_support::WriteFile(directory.path() / "DIR1.LST", "listing\r\n");
   StartRun();
-  dos::DosResult<dos::Handle> opened = dos::Open(DosPath(directory.path() / "DIR1.LST"), dos::OpenAccess::Read);
+  dos::DosResult<dos::Handle> opened =
+      dos::Open(DosPath(directory.path() / "DIR1.LST"), dos::OpenAccess::Read);
   ASSERT_TRUE(opened);
   NoteFileOpened(*opened);
   EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::PathFileAccessError); }), 0);
@@ -64,7 +67,8 @@ TEST_F(ErrorReport, FailingCloseDuringReport_IsNotReportedAgain) {
   testing_support::TempDir directory;
   testing_support::WriteFile(directory.path() / "A.TXT", "");
   StartRun();
-  dos::DosResult<dos::Handle> opened = dos::Open(DosPath(directory.path() / "A.TXT"), dos::OpenAccess::Read);
+  dos::DosResult<dos::Handle> opened =
+      dos::Open(DosPath(directory.path() / "A.TXT"), dos::OpenAccess::Read);
   ASSERT_TRUE(opened);
   NoteFileOpened(*opened);
   ASSERT_TRUE(dos::script::LoadRules("close=crit=02"));
@@ -91,13 +95,15 @@ TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
     const dos::Vector timer = dos::GetVector(dos::kVectorTimer);
     const dos::Vector tick = dos::GetVector(dos::kVectorUserTick);
     const std::array<dos::Vector, 256> before = vectors_at_start_;
-    for (size_t i = 0; i < before.size(); ++i) vectors_at_start_[i] = dos::GetVector(static_cast<uint8_t>(i));
+    for (size_t i = 0; i < before.size(); ++i)
+      vectors_at_start_[i] = dos::GetVector(static_cast<uint8_t>(i));
 
     StartRun();
     EXPECT_FALSE(dos::GetBreakChecking()) << end.name;
     for (uint8_t taken : {dos::kVectorDivideError, dos::kVectorOverflow, dos::kVectorCriticalError,
                           dos::kVectorFloatFirst, dos::kVectorFloatLast}) {
-      EXPECT_FALSE(dos::GetVector(taken) == vectors_at_start_[taken]) << end.name << " " << int{taken};
+      EXPECT_FALSE(dos::GetVector(taken) == vectors_at_start_[taken])
+          << end.name << " " << int{taken};
     }
     EXPECT_EQ(dos::GetVector(dos::kVectorSpareKeyboard), keyboard) << end.name;
     EXPECT_EQ(dos::GetVector(dos::kVectorSpareTimer), timer) << end.name;

@@ -31,25 +31,27 @@ TEST(DeviceAndDiskTable, FirstRowThatFitsDecides) {
       {{0, 0x02, 0}, kDos3, 0x20, 70},
       {{kNotDisk, 0x0C, 0}, kDos3, 0x21, 70},
       {{0, 0x02, 0}, kDos2, 0x20, 71},
-      {{0, 0x00, 0}, kDos3, 0x13, 70},            // write-protected
-      {{kNotDisk, 0x01, 0}, kDos3, 0, 68},        // unknown unit
-      {{kNotDisk, 0x09, 0}, kDos3, 0, 27},        // out of paper
-      {{kNotDisk, 0x0A, 0}, kDos3, 0, 25},        // write fault
-      {{0, 0x02, 0}, kDos3, 0x15, 71},            // drive not ready
-      {{0x01, 0x02, 0}, kDos3, 0x15, 71},         // during a write, still a disk
-      {{kNotDisk, 0x02, 0}, kDos3, 0, 24},        // device not ready
-      {{kNotDisk, 0x02, 0x0080}, kDos3, 0, 71},   // the attribute bit makes it a disk
+      {{0, 0x00, 0}, kDos3, 0x13, 70},           // write-protected
+      {{kNotDisk, 0x01, 0}, kDos3, 0, 68},       // unknown unit
+      {{kNotDisk, 0x09, 0}, kDos3, 0, 27},       // out of paper
+      {{kNotDisk, 0x0A, 0}, kDos3, 0, 25},       // write fault
+      {{0, 0x02, 0}, kDos3, 0x15, 71},           // drive not ready
+      {{0x01, 0x02, 0}, kDos3, 0x15, 71},        // during a write, still a disk
+      {{kNotDisk, 0x02, 0}, kDos3, 0, 24},       // device not ready
+      {{kNotDisk, 0x02, 0x0080}, kDos3, 0, 71},  // the attribute bit makes it a disk
       {{kNotDisk, 0x02, 0x8000}, kDos3, 0, 24},
-      {{0, 0x07, 0}, kDos3, 0, 72},               // unknown medium
+      {{0, 0x07, 0}, kDos3, 0, 72},  // unknown medium
       {{kNotDisk, 0x07, 0}, kDos3, 0, 57},
       {{kNotDisk, 0x07, 0x0080}, kDos3, 0, 72},
-      {{0, 0x0C, 0}, kDos3, 0x1F, 57},            // general failure
-      {{0, 0x04, 0}, kDos3, 0, 57},               // data error
+      {{0, 0x0C, 0}, kDos3, 0x1F, 57},  // general failure
+      {{0, 0x04, 0}, kDos3, 0, 57},     // data error
   };
   for (const auto& row : kRows) {
-    EXPECT_EQ(static_cast<int>(CriticalErrorNumber(row.error, row.version, row.extended)), row.expected)
+    EXPECT_EQ(static_cast<int>(CriticalErrorNumber(row.error, row.version, row.extended)),
+              row.expected)
         << "type " << int{row.error.type} << " code " << int{row.error.code} << " attributes "
-        << row.error.device_attributes << " DOS " << int{row.version.major} << " extended " << row.extended;
+        << row.error.device_attributes << " DOS " << int{row.version.major} << " extended "
+        << row.extended;
   }
 }
 
@@ -60,12 +62,13 @@ TEST(RefusedTransfer, DeviceThenSharingThenAccess) {
     uint16_t extended;
     int expected;
   } kRows[] = {
-      {true, kDos3, 0x20, 57}, {true, kDos2, 0, 57},   {false, kDos3, 0x20, 70},
+      {true, kDos3, 0x20, 57},  {true, kDos2, 0, 57},     {false, kDos3, 0x20, 70},
       {false, kDos3, 0x21, 70}, {false, kDos2, 0x20, 75}, {false, kDos3, 0x05, 75},
       {false, kDos3, 0x1F, 75},
   };
   for (const auto& row : kRows) {
-    EXPECT_EQ(static_cast<int>(RefusedTransferNumber(row.is_device, row.version, row.extended)), row.expected)
+    EXPECT_EQ(static_cast<int>(RefusedTransferNumber(row.is_device, row.version, row.extended)),
+              row.expected)
         << row.is_device << " DOS " << int{row.version.major} << " extended " << row.extended;
   }
 }
@@ -101,7 +104,8 @@ TEST_F(Rules, CriticalErrorInAFileService_EndsWithItsNumber) {
               }),
               0);
     EXPECT_FALSE(came_back) << row.rule;
-    EXPECT_EQ(output_, "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0901\r\n")
+    EXPECT_EQ(output_,
+              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0901\r\n")
         << row.rule;
     EXPECT_TRUE(AllVectorsAsAtStart());
   }
@@ -115,7 +119,8 @@ TEST_F(Rules, WriteProtected_ResetsDiskAndIgnoresItsCriticalError) {
   EXPECT_EQ(RunToEnd([] { (void)dos::Create("C:\\NEW.TXT", 0); }), 0);
   EXPECT_EQ(output_, "\r\nPermission denied in module PELLAXO  at address 0000:0000\r\n");
   // The second reset is the test's own: the handler made exactly one.
-  std::optional<dos::script::Answer> second = dos::script::Intercept(dos::script::Service::ResetDisk);
+  std::optional<dos::script::Answer> second =
+      dos::script::Intercept(dos::script::Service::ResetDisk);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->error, dos::DosError::InvalidFunction);
 }
@@ -138,7 +143,8 @@ TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
     // What DOS recorded for the failing call, as 59h reports it from inside int 24h.
     dos::RecordExtendedError(0x20);
     EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), 0);
-    EXPECT_EQ(output_, "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
+    EXPECT_EQ(output_,
+              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
   }
 }
 
@@ -168,7 +174,8 @@ TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
     EXPECT_FALSE(dos::Close(7).ok()) << row.rule;
     EXPECT_EQ(IsSharingOrLockViolation(), row.sharing) << row.rule;
     EXPECT_EQ(RunToEnd([&] { RaiseRefusedTransfer(row.is_device); }), 0);
-    EXPECT_EQ(output_, "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
+    EXPECT_EQ(output_,
+              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
         << row.rule;
   }
 }

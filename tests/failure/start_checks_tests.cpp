@@ -26,7 +26,8 @@ TEST_F(StartChecks, OldVersions_EndWithTheirOwnOutput) {
   for (const auto& row : kRows) {
     output_.clear();
     dos::script::SetVersion(row.version);
-    EXPECT_EQ(RunToEnd([] { RunStartChecks(); }), 0) << int{row.version.major} << "." << int{row.version.minor};
+    EXPECT_EQ(RunToEnd([] { RunStartChecks(); }), 0)
+        << int{row.version.major} << "." << int{row.version.minor};
     EXPECT_EQ(output_, row.expected) << int{row.version.major} << "." << int{row.version.minor};
     // Under DOS 2.0x the floating-point and divide error vectors were taken and are given back.
     EXPECT_TRUE(AllVectorsAsAtStart());
@@ -34,7 +35,8 @@ TEST_F(StartChecks, OldVersions_EndWithTheirOwnOutput) {
 }
 
 TEST_F(StartChecks, Version210AndLater_RunOn) {
-  for (dos::DosVersion version : {dos::DosVersion{2, 10}, dos::DosVersion{3, 30}, dos::DosVersion{5, 0}}) {
+  for (dos::DosVersion version :
+       {dos::DosVersion{2, 10}, dos::DosVersion{3, 30}, dos::DosVersion{5, 0}}) {
     dos::script::SetVersion(version);
     StartRun();
     EXPECT_EQ(output_, "");
@@ -46,7 +48,8 @@ TEST_F(StartChecks, Version210AndLater_RunOn) {
 TEST_F(StartChecks, TakesTheLargestBlockDosHas) {
   StartRun();
   // Asking for one paragraph more than the block has is refused with the largest size.
-  dos::MemoryAnswer more = dos::ResizeProgramBlock(static_cast<uint16_t>(dos::ProgramBlockParagraphs() + 1));
+  dos::MemoryAnswer more =
+      dos::ResizeProgramBlock(static_cast<uint16_t>(dos::ProgramBlockParagraphs() + 1));
   EXPECT_EQ(more.error, dos::DosError::NotEnoughMemory);
   EXPECT_EQ(more.paragraphs, dos::ProgramBlockParagraphs());
 }

@@ -1,7 +1,5 @@
 // RunCommand: the tail and the interpreter path as pure rules, a real interpreter started from a
 // temporary directory, and the scripted answers of EXEC and of the resizes around it.
-#include "shell/run_command.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "failure/support/scripted_run.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
+#include "shell/run_command.h"
 #include "support/run_program.h"
 
 namespace pell {
@@ -51,7 +50,8 @@ TEST(InterpreterPath, FirstComspecEntryByteForByte) {
       // A block that lost its last NUL still ends where its bytes end.
       {"COMSPEC=C:\\CUT.COM"s, "C:\\CUT.COM"},
   };
-  for (const auto& row : kRows) EXPECT_EQ(FindInterpreterPath(row.block), row.expected) << row.block;
+  for (const auto& row : kRows)
+    EXPECT_EQ(FindInterpreterPath(row.block), row.expected) << row.block;
 }
 
 // An interpreter of our own making: it writes its argument count, its one argument and a
@@ -63,7 +63,8 @@ class RunCommandOnHost : public ScriptedRun {
     interpreter_ = directory_.path() / "RECORD.COM";
     record_ = directory_.path() / "record.txt";
     testing_support::WriteFile(interpreter_,
-                               "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$#\" \"$1\" \"$PELL_TEST_MARK\" > \"$PELL_TEST_RECORD\"\n");
+                               "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$#\" \"$1\" "
+                               "\"$PELL_TEST_MARK\" > \"$PELL_TEST_RECORD\"\n");
     std::filesystem::permissions(interpreter_, std::filesystem::perms::owner_all);
     StartProcessWithComspec("C:" + interpreter_.string());
     StartRun();
@@ -94,12 +95,13 @@ class RunCommandOnHost : public ScriptedRun {
 TEST_F(RunCommandOnHost, ChildGetsSlashCAndTextAsOneArgumentAndTheEnvironment) {
   const std::array<dos::Vector, 256> ours = [] {
     std::array<dos::Vector, 256> vectors;
-    for (size_t i = 0; i < vectors.size(); ++i) vectors[i] = dos::GetVector(static_cast<uint8_t>(i));
+    for (size_t i = 0; i < vectors.size(); ++i)
+      vectors[i] = dos::GetVector(static_cast<uint8_t>(i));
     return vectors;
   }();
   const uint16_t block = dos::ProgramBlockParagraphs();
   for (const std::string& text : {"DIR C:\\SRC\\ > DIR1.LST"s, "DEL  \"C:\\A B\\X.TXT\"  "s,
-                                 std::string(kMaxCommandText, 'y')}) {
+                                  std::string(kMaxCommandText, 'y')}) {
     std::filesystem::remove(record_);
     RunCommand(text);
     EXPECT_EQ(testing_support::ReadFile(record_), "1\n/C " + text + "\nseen by the child\n");
@@ -158,7 +160,8 @@ TEST_F(RunCommandScripted, ExecAnswers) {
     output_.clear();
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
     EXPECT_EQ(RunToEnd([] { RunCommand("DIR"); }), 0) << row.rule;
-    EXPECT_EQ(output_, "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
+    EXPECT_EQ(output_,
+              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
         << row.rule;
   }
 }
@@ -175,12 +178,14 @@ TEST_F(RunCommandScripted, MemoryAnswersAroundTheCall) {
       {"exec=0;resize#1=7", "\r\nDOS memory-arena error\r\n", 0},
       {"exec=0;resize#1=9", "\r\nFar heap corrupt\r\n", 0},
       {"exec=0;resize#2=8,para=16000", "", 16000},
-      {"exec=0;resize#2=8,para=16000;resize#3=8", "\r\nOut of memory in module PELLAXO  at address 0000:0000\r\n", 0},
+      {"exec=0;resize#2=8,para=16000;resize#3=8",
+       "\r\nOut of memory in module PELLAXO  at address 0000:0000\r\n", 0},
       {"exec=0;resize#2=8,para=16000;resize#3=7", "\r\nDOS memory-arena error\r\n", 0},
       {"exec=0;resize#2=7", "\r\nDOS memory-arena error\r\n", 0},
       {"exec=0;resize#2=9", "\r\nFar heap corrupt\r\n", 0},
       // The interpreter's own failure to start comes after the memory is back.
-      {"exec=2;resize#2=8,para=16000;resize#3=8", "\r\nOut of memory in module PELLAXO  at address 0000:0000\r\n", 0},
+      {"exec=2;resize#2=8,para=16000;resize#3=8",
+       "\r\nOut of memory in module PELLAXO  at address 0000:0000\r\n", 0},
   };
   for (const auto& row : kRows) {
     dos::script::Reset();
@@ -201,7 +206,8 @@ TEST_F(RunCommandScripted, MemoryAnswersAroundTheCall) {
     EXPECT_EQ(output_, row.expected) << row.rules;
     EXPECT_EQ(returned, row.expected.empty()) << row.rules;
     if (returned) {
-      EXPECT_EQ(dos::ProgramBlockParagraphs(), row.block_after ? row.block_after : block) << row.rules;
+      EXPECT_EQ(dos::ProgramBlockParagraphs(), row.block_after ? row.block_after : block)
+          << row.rules;
       RunToEnd([] { EndRun(); });
     }
   }

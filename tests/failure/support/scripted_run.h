@@ -18,7 +18,9 @@ struct Ended {
   uint8_t return_code = 0;
 };
 
-inline void ThrowEnded(uint8_t return_code) { throw Ended{return_code}; }
+inline void ThrowEnded(uint8_t return_code) {
+  throw Ended{return_code};
+}
 
 // A disk file as 4400h describes it (drive C:), and the console device.
 inline constexpr uint16_t kDiskFileInfo = 0x0002;
