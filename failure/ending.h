@@ -20,7 +20,15 @@ void ResetCriticalHandler();
 // An end has begun (EndRun, RaiseError or RaiseFatal). Whatever fails from then on is not
 // reported again: the first failure is the one the user sees.
 bool EndInProgress();
-void BeginEnd();
+// Marks the end as under way for as long as it lives. An end finishes with the process, so the
+// mark only goes when an end is left some other way: an in-process test's terminate hook that
+// throws, after which the next run ends afresh.
+struct EndUnderWay {
+  EndUnderWay();
+  ~EndUnderWay();
+  EndUnderWay(const EndUnderWay&) = delete;
+  EndUnderWay& operator=(const EndUnderWay&) = delete;
+};
 
 // Every end closes what the program still holds open, ignoring what DOS answers.
 void CloseOpenFiles();

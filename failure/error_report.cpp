@@ -82,8 +82,11 @@ namespace ending {
 bool EndInProgress() {
   return Report().ending;
 }
-void BeginEnd() {
+EndUnderWay::EndUnderWay() {
   Report().ending = true;
+}
+EndUnderWay::~EndUnderWay() {
+  Report().ending = false;
 }
 void ResetReport() {
   Report() = ReportState{};
@@ -111,7 +114,7 @@ void SetModuleName(std::string_view program_name) {
 
 void RaiseError(ErrorNumber number) {
   FinishEndUnderWay();
-  ending::BeginEnd();
+  const ending::EndUnderWay end_under_way;
   const ErrorLocation location = Report().location;
   WriteDirectLineEnd();
   WriteDirect(MessageText(number));
@@ -131,7 +134,7 @@ void RaiseError(ErrorNumber number) {
 
 void RaiseFatal(FatalMessage message) {
   FinishEndUnderWay();
-  ending::BeginEnd();
+  const ending::EndUnderWay end_under_way;
   WriteDirectLineEnd();
   WriteDirect(FatalText(message));
   WriteDirectLineEnd();
@@ -142,7 +145,7 @@ void RaiseFatal(FatalMessage message) {
 
 void EndRun() {
   FinishEndUnderWay();
-  ending::BeginEnd();
+  const ending::EndUnderWay end_under_way;
   ending::CloseOpenFiles();
   ending::GiveBackSystemState();
   dos::Terminate(kExitCode);

@@ -45,6 +45,15 @@ bool& CriticalHandlerRunning() {
   return running;
 }
 
+// The handler never returns to DOS: it ends the run. Like the end's own mark, this one only
+// goes when the end is left without the process ending.
+struct HandlerRunning {
+  HandlerRunning() { CriticalHandlerRunning() = true; }
+  ~HandlerRunning() { CriticalHandlerRunning() = false; }
+  HandlerRunning(const HandlerRunning&) = delete;
+  HandlerRunning& operator=(const HandlerRunning&) = delete;
+};
+
 }  // namespace
 
 ErrorNumber CriticalErrorNumber(const dos::CriticalError& error, dos::DosVersion version,
@@ -111,7 +120,7 @@ dos::CriticalAction OnCriticalError(const dos::CriticalError& error) {
   // Only the disk reset below, or a close while an end is under way, can bring a second one;
   // the first failure is the one reported.
   if (CriticalHandlerRunning() || EndInProgress()) return dos::CriticalAction::Ignore;
-  CriticalHandlerRunning() = true;
+  const HandlerRunning running;
   dos::DosVersion version = dos::GetVersion();
   uint16_t extended = ExtendedErrorCode(version);
   ErrorNumber number = CriticalErrorNumber(error, version, extended);
