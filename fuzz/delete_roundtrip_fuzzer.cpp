@@ -2,6 +2,7 @@
 // parsed by the interpreter of the same dialect: exactly one DEL of exactly that path; and the
 // listing command of that target: exactly one DIR of it into DIR1.LST.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -13,9 +14,13 @@
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+// A broken invariant names its line before the fuzzer records the input.
+void RequireAt(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken at line %d\n", line);
+  std::abort();
 }
+#define Require(condition) RequireAt((condition), __LINE__)
 
 std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

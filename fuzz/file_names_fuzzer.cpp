@@ -1,5 +1,6 @@
 // Any name -> the full path the create step gives DOS, or the number of the rule that refuses it.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -9,9 +10,13 @@
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+// A broken invariant names its line before the fuzzer records the input.
+void RequireAt(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken at line %d\n", line);
+  std::abort();
 }
+#define Require(condition) RequireAt((condition), __LINE__)
 
 // Every part of a finished path is at most eight characters, a full stop and three more.
 bool PartsAreEightThree(std::string_view path) {
@@ -42,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const std::string* path = std::get_if<std::string>(&result)) {
     Require(path->size() <= pell::kMaxFullPath);
     Require(path->size() >= 3 && (*path)[1] == ':');
-    Require(path->find_first_of("*?\"+,;<=>[]|") == std::string::npos);
-    for (char c : *path) Require(static_cast<unsigned char>(c) >= 0x20 && !(c >= 'a' && c <= 'z'));
+    // The drive letter is taken as written; everything after it went through the rules.
+    std::string after_drive = path->substr(2);
+    Require(after_drive.find_first_of("*?\"+,;<=>[]|") == std::string::npos);
+    for (char c : after_drive) {
+      Require(static_cast<unsigned char>(c) >= 0x20 && !(c >= 'a' && c <= 'z'));
+    }
     Require(PartsAreEightThree(*path));
   } else {
     int number = static_cast<int>(std::get<pell::ErrorNumber>(result));

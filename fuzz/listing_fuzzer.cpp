@@ -1,5 +1,6 @@
 // Bytes of a listing file -> lines -> names, in both dialects.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,9 +9,13 @@
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+// A broken invariant names its line before the fuzzer records the input.
+void RequireAt(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken at line %d\n", line);
+  std::abort();
 }
+#define Require(condition) RequireAt((condition), __LINE__)
 
 }  // namespace
 

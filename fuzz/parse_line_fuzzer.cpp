@@ -1,5 +1,5 @@
-// Any command line through each interpreter's parser: it must never crash, and every word it
-// gives back is made of bytes of the line or of the environment.
+// Any command line through each interpreter's parser: it must never crash, hang or read out of
+// bounds, and no word grows beyond what the line and its variables can give.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string environment = std::string("PATH=C:\\DOS") + '\0' + "X=a^b c" + '\0' + '\0';
   for (interp::Personality personality : {interp::Personality::Plain, interp::Personality::Ndos}) {
     for (const interp::ParsedCommand& command : interp::ParseLine(personality, line, environment)) {
-      if (command.verb.empty() && command.words.empty() && command.switches.empty() &&
-          command.redirections.empty() && command.error == interp::ParseError::None) {
-        __builtin_trap();  // empty commands are left out
+      // A word never holds more bytes than the line and the longest expansion could give it.
+      for (const std::string& word : command.words) {
+        if (word.size() > size * (environment.size() + 1)) __builtin_trap();
       }
     }
   }

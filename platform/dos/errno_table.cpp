@@ -74,6 +74,9 @@ DosError FailFromHost(const HostFailure& failure) {
     critical.code = *code;
     critical.device_attributes =
         failure.on_device ? kCharacterDeviceAttributes : kDiskDeviceAttributes;
+    // DOS notes the failure before it enters the handler, so that 59h there reports it: the
+    // critical-error codes 00h..0Ch stand for the errors 19 (write-protect) to 31.
+    RecordExtendedError(static_cast<uint16_t>(DosError::WriteProtect) + *code);
     if (RaiseCriticalError(critical) == CriticalAction::Ignore) return DosError::None;
     return Fail(DosError::FailOnInt24);
   }

@@ -173,6 +173,10 @@ std::optional<Answer> Intercept(Service service, std::string_view path) {
 DosError Apply(const Answer& answer) {
   DosError error = answer.error;
   if (answer.critical) {
+    // The extended error is noted before the handler runs, as DOS does, so that the handler's
+    // own 59h call sees it.
+    uint16_t noted = static_cast<uint16_t>(DosError::WriteProtect) + answer.critical->code;
+    RecordExtendedError(answer.extended != 0 ? answer.extended : noted);
     CriticalAction action = RaiseCriticalError(*answer.critical);
     if (action == CriticalAction::Ignore) return DosError::None;
     if (error == DosError::None) error = DosError::FailOnInt24;

@@ -139,9 +139,8 @@ TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
     dos::script::SetVersion(row.version);
     StartRun();
     output_.clear();
-    ASSERT_TRUE(dos::script::LoadRules("open=crit=0C"));
-    // What DOS recorded for the failing call, as 59h reports it from inside int 24h.
-    dos::RecordExtendedError(0x20);
+    // The failing call's extended error, as 59h reports it from inside int 24h.
+    ASSERT_TRUE(dos::script::LoadRules("open=crit=0C,x=20"));
     EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), 0);
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
