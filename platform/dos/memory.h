@@ -20,7 +20,8 @@ struct MemoryAnswer {
 // 4Ah on the program's own block (the PSP's).
 MemoryAnswer ResizeProgramBlock(uint16_t paragraphs);
 uint16_t ProgramBlockParagraphs();
-// The paragraphs the program's code, data and stack need at the least: a resize below is refused.
+// The paragraphs the program's code, data and stack need at the least; the program never asks
+// for less (DOS itself would grant it).
 uint16_t ProgramMinimumParagraphs();
 // 48h and 49h.
 MemoryAnswer AllocateBlock(uint16_t paragraphs);
