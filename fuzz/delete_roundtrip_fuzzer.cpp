@@ -9,18 +9,11 @@
 #include <variant>
 
 #include "interpreter/parse_line.h"
+#include "fuzz/invariant.h"
 #include "mover/command_text.h"
 #include "mover/file_names.h"
 
 namespace {
-
-// A broken invariant names its line before the fuzzer records the input.
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken at line %d\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
 
 std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

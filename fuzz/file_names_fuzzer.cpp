@@ -6,17 +6,10 @@
 #include <string_view>
 #include <variant>
 
+#include "fuzz/invariant.h"
 #include "mover/file_names.h"
 
 namespace {
-
-// A broken invariant names its line before the fuzzer records the input.
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken at line %d\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
 
 // Every part of a finished path is at most eight characters, a full stop and three more.
 bool PartsAreEightThree(std::string_view path) {

@@ -5,19 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/invariant.h"
 #include "mover/listing.h"
-
-namespace {
-
-// A broken invariant names its line before the fuzzer records the input.
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken at line %d\n", line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);

@@ -89,12 +89,7 @@ TEST_F(Rules, CriticalErrorInAFileService_EndsWithItsNumber) {
       {"open=crit=09,notdisk", "Out of paper"},
   };
   for (const auto& row : kRows) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(testing_support::ThrowEnded);
-    dos::script::CaptureStandardOutput(&output_);
-    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
-    StartRun();
-    output_.clear();
+    StartRow();
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
     EnterStep(StepLocation(9, 1));
     bool came_back = false;
@@ -132,13 +127,7 @@ TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
     std::string_view text;
   } kRows[] = {{kDos3, "Permission denied"}, {kDos2, "Device I/O error"}};
   for (const auto& row : kRows) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(testing_support::ThrowEnded);
-    dos::script::CaptureStandardOutput(&output_);
-    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
-    dos::script::SetVersion(row.version);
-    StartRun();
-    output_.clear();
+    StartRow(row.version);
     // The failing call's extended error, as 59h reports it from inside int 24h.
     ASSERT_TRUE(dos::script::LoadRules("open=crit=0C,x=20"));
     EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), 0);
@@ -162,13 +151,7 @@ TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
       {kDos3, "close=5,x=20", true, true, "Device I/O error"},
   };
   for (const auto& row : kRows) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(testing_support::ThrowEnded);
-    dos::script::CaptureStandardOutput(&output_);
-    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
-    dos::script::SetVersion(row.version);
-    StartRun();
-    output_.clear();
+    StartRow(row.version);
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
     EXPECT_FALSE(dos::Close(7).ok()) << row.rule;
     EXPECT_EQ(IsSharingOrLockViolation(), row.sharing) << row.rule;

@@ -152,12 +152,7 @@ TEST_F(RunCommandScripted, ExecAnswers) {
       {"exec=crit=02", "Illegal function call"},
   };
   for (const auto& row : kRows) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(testing_support::ThrowEnded);
-    dos::script::CaptureStandardOutput(&output_);
-    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
-    StartRun();
-    output_.clear();
+    StartRow();
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
     EXPECT_EQ(RunToEnd([] { RunCommand("DIR"); }), 0) << row.rule;
     EXPECT_EQ(output_,
@@ -188,12 +183,7 @@ TEST_F(RunCommandScripted, MemoryAnswersAroundTheCall) {
        "\r\nOut of memory in module PELLAXO  at address 0000:0000\r\n", 0},
   };
   for (const auto& row : kRows) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(testing_support::ThrowEnded);
-    dos::script::CaptureStandardOutput(&output_);
-    dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
-    StartRun();
-    output_.clear();
+    StartRow();
     const uint16_t block = dos::ProgramBlockParagraphs();
     ASSERT_TRUE(dos::script::LoadRules(row.rules));
     bool returned = false;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "failure/failure.h"
@@ -62,6 +63,18 @@ class ScriptedRun : public ::testing::Test {
     }
     ADD_FAILURE() << "the run did not end";
     return -1;
+  }
+
+  // A fresh run for the next row of a table: the script emptied, the end and standard output
+  // taken over again, the start checks made (under `version` when given), nothing captured yet.
+  void StartRow(std::optional<dos::DosVersion> version = std::nullopt) {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(ThrowEnded);
+    dos::script::CaptureStandardOutput(&output_);
+    dos::script::SetStandardHandleInfo(dos::kStandardOutput, kDiskFileInfo);
+    if (version) dos::script::SetVersion(*version);
+    StartRun();
+    output_.clear();
   }
 
   // The start checks of a healthy start, which end nothing.
