@@ -1,0 +1,323 @@
+// Both programs killed with SIGKILL at moments spread over a whole run, sometimes together with
+// the interpreter they are waiting for. A move makes each empty copy before it deletes its
+// source, so no kill may lose a zero-byte file, touch a file with content or anything outside
+// the two directories; and a second run must finish the job.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing_support::BuiltProgram;
+using testing_support::ListNames;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using Names = std::vector<std::string>;
+
+struct Program {
+  std::string file;
+  std::string name;
+};
+const Program kPellaxo{"pellaxo", "PELLAXO"};
+const Program kPelluxo{"pelluxo", "PELLUXO"};
+
+constexpr int kZeroByteFiles = 300;
+constexpr int kKills = 24;
+// The listing is over within the first percent of a run; a few kills land inside it.
+constexpr int kEarlyKills = 6;
+constexpr double kEarlySpacing = 0.002;
+constexpr std::string_view kListingFile = "DIR1.LST";
+constexpr auto kOrphanWait = std::chrono::seconds(10);
+
+// 300 zero-byte files among files with content and one DOS cannot see, and a bystander
+// directory beside them.
+struct Stage {
+  TempDir root;
+  fs::path source = root.path() / "src";
+  fs::path destination = root.path() / "dest";
+  Names zero_names;
+  Names kept_names;  // what the source holds once everything is moved
+
+  Stage() {
+    fs::create_directory(source);
+    fs::create_directory(destination);
+    fs::create_directory(root.path() / "side");
+    for (int i = 0; i < kZeroByteFiles; ++i) {
+      char name[16];
+      // Some names without an extension: the plain listing pads those with blanks.
+      std::snprintf(name, sizeof name, i % 5 == 0 ? "N%03d" : "Z%03d.TXT", i);
+      zero_names.push_back(name);
+      WriteFile(source / name, "");
+    }
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>(i * 7));
+    WriteFile(source / "DATA.BIN", binary);
+    WriteFile(source / "README", "text\r\n\x1a");
+    WriteFile(source / "ONE", "1");
+    WriteFile(source / "a-long-host-name.text", "");
+    WriteFile(root.path() / "side" / "KEEP", "keep");
+    WriteFile(root.path() / "side" / "Z.TXT", "");
+    kept_names = {"DATA.BIN", "ONE", "README", "a-long-host-name.text"};
+    std::sort(zero_names.begin(), zero_names.end());
+  }
+};
+
+struct Entry {
+  fs::file_type type = fs::file_type::none;
+  fs::perms mode = fs::perms::none;
+  std::string content;
+  bool operator==(const Entry&) const = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot TakeSnapshot(const fs::path& root) {
+  Snapshot snapshot;
+  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
+    fs::file_status status = item.symlink_status();
+    Entry entry{status.type(), status.permissions(), {}};
+    if (status.type() == fs::file_type::regular) entry.content = ReadFile(item.path());
+    snapshot[fs::relative(item.path(), root).string()] = entry;
+  }
+  return snapshot;
+}
+
+// What one look at the stage found; the totals go into the record.
+struct Findings {
+  int files_checked = 0;
+  uintmax_t bytes_compared = 0;
+  int lost = 0;
+  int copied = 0;   // zero-byte files standing in the destination
+  int deleted = 0;  // zero-byte files gone from the source
+  bool listing_left = false;
+};
+
+// Every zero-byte file stands in the source, the destination or both; every other entry is
+// as it was; the destination holds nothing but empty copies and perhaps the listing file.
+Findings CheckStage(const Stage& stage, const Snapshot& before) {
+  Findings found;
+  Snapshot after = TakeSnapshot(stage.root.path());
+  std::map<std::string, bool> zero;
+  for (const std::string& name : stage.zero_names) zero["src/" + name] = true;
+  for (const auto& [path, entry] : before) {
+    ++found.files_checked;
+    auto now = after.find(path);
+    if (zero.contains(path)) {
+      std::string copy = "dest/" + fs::path(path).filename().string();
+      bool in_source = now != after.end();
+      bool in_destination = after.contains(copy);
+      if (!in_source) ++found.deleted;
+      if (!in_source && !in_destination) {
+        ++found.lost;
+        ADD_FAILURE() << "lost " << path;
+      }
+      continue;
+    }
+    found.bytes_compared += entry.content.size();
+    EXPECT_TRUE(now != after.end() && now->second == entry) << "changed or gone: " << path;
+  }
+  for (const auto& [path, entry] : after) {
+    if (before.contains(path)) continue;
+    if (path == "dest/" + std::string(kListingFile)) {
+      found.listing_left = true;
+      continue;
+    }
+    bool is_copy = zero.contains("src/" + fs::path(path).filename().string()) &&
+                   fs::path(path).parent_path() == "dest";
+    EXPECT_TRUE(is_copy && entry.type == fs::file_type::regular && entry.content.empty())
+        << "unexpected " << path << " (" << entry.content.size() << " bytes)";
+    ++found.copied;
+  }
+  return found;
+}
+
+std::vector<std::string> ProgramEnvironment() {
+  return testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"});
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts the program in the destination as the leader of its own process group, so that the
+// interpreters it starts can be killed with it; output goes nowhere.
+pid_t Launch(const Program& program, const Stage& stage) {
+  std::vector<std::string> argv_strings{BuiltProgram(program.file), stage.source.string()};
+  std::vector<std::string> env_strings = ProgramEnvironment();
+  std::vector<char*> argv = Pointers(argv_strings);
+  std::vector<char*> envp = Pointers(env_strings);
+  std::string directory = stage.destination.string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pid > 0) setpgid(pid, pid);  // also here, so that a kill right away finds the group
+  return pid;
+}
+
+// The interpreters of a run that were still there when its program died.
+struct Orphans {
+  int finished = 0;  // ran their command to its end
+  int killed = 0;    // died in the middle of it, with the group
+};
+
+// Waits for the program and then for every interpreter of its group that outlived it; the
+// test process is their subreaper, so they come back to it.
+Orphans WaitForGroup(pid_t leader) {
+  int status = 0;
+  while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {
+  }
+  Orphans orphans;
+  auto deadline = Clock::now() + kOrphanWait;
+  while (Clock::now() < deadline) {
+    pid_t reaped = waitpid(-leader, &status, WNOHANG);
+    if (reaped > 0) {
+      ++(WIFSIGNALED(status) ? orphans.killed : orphans.finished);
+      continue;
+    }
+    if (reaped < 0 && errno == ECHILD && kill(-leader, 0) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_NE(kill(-leader, 0), 0) << "an interpreter of the killed run is still running";
+  return orphans;
+}
+
+Clock::duration FullRun(const Program& program) {
+  Stage stage;
+  auto start = Clock::now();
+  pid_t pid = Launch(program, stage);
+  EXPECT_GT(pid, 0);
+  WaitForGroup(pid);
+  Clock::duration took = Clock::now() - start;
+  EXPECT_EQ(ListNames(stage.destination), stage.zero_names) << program.name;
+  EXPECT_EQ(ListNames(stage.source), stage.kept_names) << program.name;
+  return took;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string FullReport(const Program& program, const std::string& target, size_t moved) {
+  std::string report = "0-Byte file mover for systems using NDOS.\r\n\r\n";
+  report += "Building list of all files in ";
+  if (30 + target.size() > 80) report += "\r\n";
+  return report + target + "\r\n\r\n" +
+         "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
+         "Moving 0-Byte files.\r\n\r\n"
+         "Deleting old 0-byte files'\r\n\r\n\r\n"
+         "All Done!!!\r\n" +
+         program.name + " has moved  " + std::to_string(moved) + "  files.\r\n" +
+         "Thanks for using a tolvane product\r\n";
+}
+
+// The run after a kill: the leftover listing file is the user's to remove, then the program
+// moves whatever the killed run left in the source.
+void FinishTheJob(const Program& program, const Stage& stage, const Snapshot& before) {
+  fs::remove(stage.destination / kListingFile);
+  size_t remaining = 0;
+  for (const std::string& name : stage.zero_names) remaining += fs::exists(stage.source / name);
+  testing_support::ProgramRun run;
+  run.path = BuiltProgram(program.file);
+  run.args = {stage.source.string()};
+  run.working_directory = stage.destination;
+  run.environment = ProgramEnvironment();
+  testing_support::RunResult result = testing_support::RunProgram(run);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, FullReport(program, Upper(stage.source.string()) + "\\", remaining));
+  EXPECT_EQ(ListNames(stage.source), stage.kept_names);
+  EXPECT_EQ(ListNames(stage.destination), stage.zero_names);
+  Findings after = CheckStage(stage, before);
+  EXPECT_EQ(after.copied, kZeroByteFiles);
+  EXPECT_EQ(after.deleted, kZeroByteFiles);
+}
+
+TEST(Interruption, KillAtAnyMomentLosesNothingAndASecondRunFinishes) {
+  // Interpreters whose program was killed are handed to this process, which waits for them.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  std::map<std::string, Clock::duration> full_run = {{kPellaxo.name, FullRun(kPellaxo)},
+                                                     {kPelluxo.name, FullRun(kPelluxo)}};
+  int group_kills = 0, listings_left = 0, files_checked = 0, lost = 0;
+  Orphans orphans;
+  uintmax_t bytes_compared = 0;
+  for (int k = 0; k < kEarlyKills + kKills; ++k) {
+    const Program& program = k % 2 == 0 ? kPellaxo : kPelluxo;
+    // Every third kill takes the interpreter with it, in the middle of its command.
+    bool whole_group = k % 3 == 1;
+    double fraction = k < kEarlyKills ? (k + 1) * kEarlySpacing
+                                      : (k - kEarlyKills + 0.5) / kKills;
+    SCOPED_TRACE(program.name + " killed at " + std::to_string(fraction) +
+                 (whole_group ? " with its group" : ""));
+    Stage stage;
+    Snapshot before = TakeSnapshot(stage.root.path());
+    auto at = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                 full_run[program.name] * fraction);
+    pid_t pid = Launch(program, stage);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_until(at);
+    kill(whole_group ? -pid : pid, SIGKILL);
+    Orphans outlived = WaitForGroup(pid);
+
+    Findings found = CheckStage(stage, before);
+    std::cout << "kill " << k + 1 << ": " << program.name << " at " << fraction
+              << (whole_group ? " (group)" : "") << ": " << found.copied << " copied, "
+              << found.deleted << " deleted, listing " << (found.listing_left ? "left" : "gone")
+              << ", interpreters: " << outlived.finished << " finished, " << outlived.killed
+              << " killed mid-command\n";
+    group_kills += whole_group;
+    orphans.finished += outlived.finished;
+    orphans.killed += outlived.killed;
+    listings_left += found.listing_left;
+    files_checked += found.files_checked;
+    bytes_compared += found.bytes_compared;
+    lost += found.lost;
+    FinishTheJob(program, stage, before);
+  }
+  std::cout << "kills: " << kEarlyKills + kKills << " (" << group_kills << " of the group), "
+            << "interpreters that finished after their program died: " << orphans.finished
+            << ", interpreters killed mid-command: " << orphans.killed << ", listing files left: " << listings_left << ", entries checked: " << files_checked
+            << ", bytes compared: " << bytes_compared << ", files lost: " << lost << "\n";
+  RecordProperty("kills", kEarlyKills + kKills);
+  RecordProperty("group_kills", group_kills);
+  RecordProperty("interpreters_finished_after_kill", orphans.finished);
+  RecordProperty("interpreters_killed_mid_command", orphans.killed);
+  RecordProperty("listing_files_left", listings_left);
+  RecordProperty("entries_checked", files_checked);
+  RecordProperty("bytes_compared", std::to_string(bytes_compared));
+  RecordProperty("files_lost", lost);
+  EXPECT_EQ(lost, 0);
+}
+
+}  // namespace
