@@ -1,0 +1,218 @@
+// The programs as a user gets them: installed with cmake --install into a fresh prefix, and
+// packaged by CPack as a Debian package that dpkg installs into a private root. Each installed
+// program must find the interpreter installed beside it and do the whole job, COMSPEC unset.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ListNames;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using Names = std::vector<std::string>;
+
+struct Program {
+  std::string file;
+  std::string name;
+  std::string interpreter;  // installed beside it
+};
+const Program kPellaxo{"pellaxo", "PELLAXO", "command.com"};
+const Program kPelluxo{"pelluxo", "PELLUXO", "ndos.com"};
+
+constexpr auto kPackagingTimeout = std::chrono::seconds(300);
+
+std::optional<std::string> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream directories(path ? path : "");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    fs::path candidate = fs::path(directory) / name;
+    if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+RunResult RunTool(const std::string& tool, std::vector<std::string> args,
+              const fs::path& working_directory = {}) {
+  testing_support::ProgramRun run;
+  run.path = tool;
+  run.args = std::move(args);
+  run.working_directory = working_directory;
+  run.timeout = kPackagingTimeout;
+  return RunProgram(run);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string FullReport(const Program& program, const std::string& target, int moved) {
+  std::string report = "0-Byte file mover for systems using NDOS.\r\n\r\n";
+  report += "Building list of all files in ";
+  if (30 + target.size() > 80) report += "\r\n";
+  return report + target + "\r\n\r\n" +
+         "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
+         "Moving 0-Byte files.\r\n\r\n"
+         "Deleting old 0-byte files'\r\n\r\n\r\n"
+         "All Done!!!\r\n" +
+         program.name + " has moved  " + std::to_string(moved) + "  files.\r\n" +
+         "Thanks for using a tolvane product\r\n";
+}
+
+// Starts bin/<program> of an installed tree from a destination directory, COMSPEC unset, and
+// returns its report.
+std::string MoveWith(const fs::path& bin, const Program& program, const fs::path& work) {
+  fs::path source = work / (program.file + "-src");
+  fs::path destination = work / (program.file + "-dest");
+  fs::create_directories(source);
+  fs::create_directories(destination);
+  WriteFile(source / "EMPTY.TXT", "");
+  WriteFile(source / "NOEXT", "");
+  WriteFile(source / "DATA.BIN", "data");
+  testing_support::ProgramRun run;
+  run.path = (bin / program.file).string();
+  run.args = {source.string()};
+  run.working_directory = destination;
+  run.environment = testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"});
+  RunResult result = RunProgram(run);
+  EXPECT_EQ(result.exit_code, 0) << result.error_output;
+  std::string target = Upper(source.string()) + "\\";
+  if (result.output == FullReport(program, target, 2)) {
+    EXPECT_EQ(ListNames(destination), (Names{"EMPTY.TXT", "NOEXT"}));
+    EXPECT_EQ(ListNames(source), (Names{"DATA.BIN"}));
+  }
+  return result.output;
+}
+
+// The layout both installs share, under their prefix.
+void ExpectInstalledTree(const fs::path& prefix) {
+  for (const Program& program : {kPellaxo, kPelluxo}) {
+    fs::path link = prefix / "bin" / program.file;
+    ASSERT_TRUE(fs::is_symlink(link)) << link;
+    // Relative, so that the tree can be staged and moved.
+    EXPECT_EQ(fs::read_symlink(link), fs::path("../libexec/pellaxo") / program.file);
+    for (const std::string& file : {program.file, program.interpreter}) {
+      fs::path installed = prefix / "libexec" / "pellaxo" / file;
+      EXPECT_TRUE(fs::is_regular_file(installed)) << installed;
+      EXPECT_EQ(access(installed.c_str(), X_OK), 0) << installed;
+    }
+  }
+  fs::path pages = prefix / "share" / "man" / "man1";
+  EXPECT_TRUE(ReadFile(pages / "pellaxo.1").starts_with(".TH PELLAXO 1"));
+  std::string second = ReadFile(pages / "pelluxo.1");
+  EXPECT_TRUE(second.starts_with(".TH PELLUXO 1") || second.starts_with(".so man1/pellaxo.1"))
+      << second;
+}
+
+void ExpectPagesRender(const fs::path& man_directory) {
+  std::optional<std::string> man = FindOnPath("man");
+  if (!man) return;
+  for (std::string page : {"man1/pellaxo.1", "man1/pelluxo.1"}) {
+    RunResult rendered = RunTool(*man, {"-l", "-P", "cat", page}, man_directory);
+    EXPECT_EQ(rendered.exit_code, 0) << page << rendered.error_output;
+    EXPECT_NE(rendered.output.find("pelluxo"), std::string::npos) << page;
+    EXPECT_NE(rendered.output.find("SYNOPSIS"), std::string::npos) << page;
+  }
+}
+
+TEST(Install, InstalledProgramsFindTheirInterpretersAndMove) {
+  std::optional<std::string> cmake = FindOnPath("cmake");
+  if (!cmake) GTEST_SKIP() << "cmake is not on PATH";
+  TempDir prefix;
+  RunResult installed = RunTool(*cmake, {"--install", PELL_BUILD_DIR, "--prefix", prefix.path().string()});
+  ASSERT_EQ(installed.exit_code, 0) << installed.output << installed.error_output;
+  ExpectInstalledTree(prefix.path());
+  ExpectPagesRender(prefix.path() / "share" / "man");
+
+  TempDir work;
+  for (const Program& program : {kPellaxo, kPelluxo}) {
+    SCOPED_TRACE(program.name);
+    std::string target = Upper((work.path() / (program.file + "-src")).string()) + "\\";
+    EXPECT_EQ(MoveWith(prefix.path() / "bin", program, work.path()),
+              FullReport(program, target, 2));
+  }
+}
+
+// Each program runs the interpreter installed beside it and no other: without NDOS, PELLUXO
+// cannot start its listing and PELLAXO is not affected.
+TEST(Install, EachProgramNeedsItsOwnInstalledInterpreter) {
+  std::optional<std::string> cmake = FindOnPath("cmake");
+  if (!cmake) GTEST_SKIP() << "cmake is not on PATH";
+  TempDir prefix;
+  ASSERT_EQ(RunTool(*cmake, {"--install", PELL_BUILD_DIR, "--prefix", prefix.path().string()}).exit_code, 0);
+  fs::remove(prefix.path() / "libexec" / "pellaxo" / "ndos.com");
+
+  TempDir work;
+  std::string output = MoveWith(prefix.path() / "bin", kPelluxo, work.path());
+  std::string target = Upper((work.path() / "pelluxo-src").string()) + "\\";
+  std::string expected = "0-Byte file mover for systems using NDOS.\r\n\r\n"
+                         "Building list of all files in " + target + "\r\n\r\n" +
+                         "\r\nIllegal function call in module PELLUXO  at address ";
+  EXPECT_EQ(output.substr(0, expected.size()), expected) << output;
+  EXPECT_EQ(ListNames(work.path() / "pelluxo-src"), (Names{"DATA.BIN", "EMPTY.TXT", "NOEXT"}));
+  std::string plain_target = Upper((work.path() / "pellaxo-src").string()) + "\\";
+  EXPECT_EQ(MoveWith(prefix.path() / "bin", kPellaxo, work.path()),
+            FullReport(kPellaxo, plain_target, 2));
+}
+
+// cpack -G DEB as a packager runs it; dpkg installs the package into a private root with its
+// own database, so the machine's own packages stay as they are.
+TEST(Install, DebianPackageInstallsAndWorks) {
+  std::optional<std::string> cpack = FindOnPath("cpack");
+  std::optional<std::string> dpkg = FindOnPath("dpkg");
+  std::optional<std::string> dpkg_deb = FindOnPath("dpkg-deb");
+  if (!cpack || !dpkg || !dpkg_deb) GTEST_SKIP() << "cpack, dpkg or dpkg-deb is not on PATH";
+  TempDir out;
+  RunResult packed = RunTool(*cpack, {"-G", "DEB", "-B", out.path().string()}, PELL_BUILD_DIR);
+  ASSERT_EQ(packed.exit_code, 0) << packed.output << packed.error_output;
+  std::optional<fs::path> package;
+  for (const std::string& name : ListNames(out.path())) {
+    if (name.ends_with(".deb")) package = out.path() / name;
+  }
+  ASSERT_TRUE(package) << packed.output;
+
+  RunResult control = RunTool(*dpkg_deb, {"--field", package->string(), "Package", "Depends"});
+  EXPECT_NE(control.output.find("Package: pellaxo"), std::string::npos) << control.output;
+  EXPECT_NE(control.output.find("libc6"), std::string::npos) << control.output;
+
+  TempDir root;
+  fs::path database = root.path() / "var" / "lib" / "dpkg";
+  fs::create_directories(database / "info");
+  fs::create_directories(database / "updates");
+  WriteFile(database / "status", "");
+  std::string machine_status = ReadFile("/var/lib/dpkg/status");
+  // The private database knows none of the libraries the package depends on.
+  RunResult unpacked = RunTool(*dpkg, {"--force-not-root", "--force-depends",
+                                   "--root=" + root.path().string(), "-i", package->string()});
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.output << unpacked.error_output;
+  EXPECT_EQ(ReadFile("/var/lib/dpkg/status"), machine_status);
+  EXPECT_NE(ReadFile(database / "status").find("Package: pellaxo"), std::string::npos);
+
+  fs::path prefix = root.path() / "usr";
+  ExpectInstalledTree(prefix);
+  ExpectPagesRender(prefix / "share" / "man");
+  TempDir work;
+  for (const Program& program : {kPellaxo, kPelluxo}) {
+    SCOPED_TRACE(program.name);
+    std::string target = Upper((work.path() / (program.file + "-src")).string()) + "\\";
+    EXPECT_EQ(MoveWith(prefix / "bin", program, work.path()), FullReport(program, target, 2));
+  }
+}
+
+}  // namespace
