@@ -60,13 +60,15 @@ std::string PlainNotation(const std::string& digits, int power) {
     size_t whole = static_cast<size_t>(power + count);
     return digits.substr(0, whole) + "." + digits.substr(whole);
   }
-  return "." + std::string(static_cast<size_t>(-(power + count)), '0') + digits;
+  std::string text(1, '.');
+  text.append(static_cast<size_t>(-(power + count)), '0');
+  return text + digits;
 }
 
 std::string ExponentNotation(const std::string& digits, int power) {
   int exponent = power + static_cast<int>(digits.size()) - 1;
   std::string text = digits.substr(0, 1);
-  if (digits.size() > 1) text += "." + digits.substr(1);
+  if (digits.size() > 1) text.append(1, '.').append(digits, 1);
   text += exponent < 0 ? "E-" : "E+";
   std::string exponent_digits = std::to_string(std::abs(exponent));
   if (exponent_digits.size() < 2) exponent_digits.insert(0, 1, '0');
