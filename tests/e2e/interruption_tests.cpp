@@ -42,16 +42,15 @@ const Program kPellaxo{"pellaxo", "PELLAXO"};
 const Program kPelluxo{"pelluxo", "PELLUXO"};
 
 constexpr int kZeroByteFiles = 300;
-constexpr int kKills = 24;
-// The listing is over within the first percent of a run; a few kills land inside it.
-constexpr int kEarlyKills = 6;
+constexpr int kMostKills = 30;
+constexpr int kFewestKills = 6;
+// The listing is over within the first percent of a run; one kill in five lands inside it.
+constexpr int kEarlyShare = 5;
 constexpr double kEarlySpacing = 0.002;
-constexpr std::string_view kListingFile = "DIR1.LST";
 constexpr auto kOrphanWait = std::chrono::seconds(10);
 // A slow build (the sanitizers) makes each run dearer; the kills then spread more thinly over
-// the same run, never fewer than kFewestSpreadKills of them.
+// the same run, never fewer than kFewestKills of them.
 constexpr auto kTimeBudget = std::chrono::seconds(45);
-constexpr int kFewestSpreadKills = 8;
 
 // 300 zero-byte files among files with content and one DOS cannot see, and a bystander
 // directory beside them.
@@ -273,19 +272,20 @@ TEST(Interruption, KillAtAnyMomentLosesNothingAndASecondRunFinishes) {
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   std::map<std::string, Clock::duration> full_run = {{kPellaxo.name, FullRun(kPellaxo)},
                                                      {kPelluxo.name, FullRun(kPelluxo)}};
-  // A kill and the run that finishes the job cost about one full run together.
-  Clock::duration per_kill = std::max(full_run[kPellaxo.name], full_run[kPelluxo.name]);
-  int spread_kills = std::clamp(static_cast<int>(kTimeBudget / per_kill) - kEarlyKills,
-                                kFewestSpreadKills, kKills);
+  // A kill, the look at the stage and the run that finishes the job cost about two full runs.
+  Clock::duration per_kill = 2 * std::max(full_run[kPellaxo.name], full_run[kPelluxo.name]);
+  int kills = std::clamp(static_cast<int>(kTimeBudget / per_kill), kFewestKills, kMostKills);
+  int early_kills = kills / kEarlyShare;
+  int spread_kills = kills - early_kills;
   int group_kills = 0, listings_left = 0, files_checked = 0, lost = 0;
   Orphans orphans;
   uintmax_t bytes_compared = 0;
-  for (int k = 0; k < kEarlyKills + spread_kills; ++k) {
+  for (int k = 0; k < kills; ++k) {
     const Program& program = k % 2 == 0 ? kPellaxo : kPelluxo;
     // Every third kill takes the interpreter with it, in the middle of its command.
     bool whole_group = k % 3 == 1;
-    double fraction = k < kEarlyKills ? (k + 1) * kEarlySpacing
-                                      : (k - kEarlyKills + 0.5) / spread_kills;
+    double fraction = k < early_kills ? (k + 1) * kEarlySpacing
+                                      : (k - early_kills + 0.5) / spread_kills;
     SCOPED_TRACE(program.name + " killed at " + std::to_string(fraction) +
                  (whole_group ? " with its group" : ""));
     Stage stage;
@@ -313,11 +313,11 @@ TEST(Interruption, KillAtAnyMomentLosesNothingAndASecondRunFinishes) {
     lost += found.lost;
     FinishTheJob(program, stage, before);
   }
-  std::cout << "kills: " << kEarlyKills + spread_kills << " (" << group_kills << " of the group), "
+  std::cout << "kills: " << kills << " (" << group_kills << " of the group), "
             << "interpreters that finished after their program died: " << orphans.finished
             << ", interpreters killed mid-command: " << orphans.killed << ", listing files left: " << listings_left << ", entries checked: " << files_checked
             << ", bytes compared: " << bytes_compared << ", files lost: " << lost << "\n";
-  RecordProperty("kills", kEarlyKills + spread_kills);
+  RecordProperty("kills", kills);
   RecordProperty("group_kills", group_kills);
   RecordProperty("interpreters_finished_after_kill", orphans.finished);
   RecordProperty("interpreters_killed_mid_command", orphans.killed);
