@@ -11,31 +11,31 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/report.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuiltProgram;
+using testing_support::ExpectErrorReport;
+using testing_support::FullReport;
+using testing_support::kDeleting;
+using testing_support::kFinding;
+using testing_support::kMoving;
+using testing_support::kPellaxo;
+using testing_support::kPelluxo;
+using testing_support::Program;
 using testing_support::ReadFile;
+using testing_support::ReportHead;
+using testing_support::ReportTail;
 using testing_support::RunProgram;
 using testing_support::TempDir;
+using testing_support::Upper;
 using testing_support::WriteFile;
 using Changes = std::vector<std::string>;
 
-struct Program {
-  std::string file;  // the built program
-  std::string name;  // as the reports name it
-};
-const Program kPellaxo{"pellaxo", "PELLAXO"};
-const Program kPelluxo{"pelluxo", "PELLUXO"};
-
-constexpr size_t kLineWidth = 80;
 constexpr size_t kMaxTail = 127;  // DOS keeps this much of the command line after the name
-constexpr std::string_view kBuilding = "Building list of all files in ";
-constexpr std::string_view kFinding = "FINDING 0-Byte Files.  This may take a while.\r\n\r\n";
-constexpr std::string_view kMoving = "Moving 0-Byte files.\r\n\r\n";
-constexpr std::string_view kDeleting = "Deleting old 0-byte files'\r\n\r\n";
 
 // One entry of the sandbox as the comparison sees it; symbolic links are not followed.
 struct Entry {
@@ -114,13 +114,6 @@ struct Sandbox {
 const Changes kMovedSource = {"+ destdir/B.TXT", "+ destdir/EMPTY.TXT", "- srcdir/B.TXT",
                               "- srcdir/EMPTY.TXT"};
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // {R} is the sandbox root as a host path, {U} the same in upper case.
 std::string Fill(std::string text, const fs::path& root) {
   for (auto [mark, value] : {std::pair{std::string("{R}"), root.string()},
@@ -128,37 +121,6 @@ std::string Fill(std::string text, const fs::path& root) {
     for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 3, value);
   }
   return text;
-}
-
-std::string ReportHead(const std::string& target) {
-  std::string head = "0-Byte file mover for systems using NDOS.\r\n\r\n";
-  head += kBuilding;
-  if (kBuilding.size() + target.size() > kLineWidth) head += "\r\n";
-  return head + target + "\r\n\r\n";
-}
-
-std::string ReportTail(const Program& program, int moved) {
-  return "\r\nAll Done!!!\r\n" + program.name + " has moved  " + std::to_string(moved) +
-         "  files.\r\nThanks for using a tolvane product\r\n";
-}
-
-std::string FullReport(const Program& program, const std::string& target, int moved) {
-  return ReportHead(target) + std::string(kFinding) + std::string(kMoving) +
-         std::string(kDeleting) + ReportTail(program, moved);
-}
-
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-// The error report after what was printed before it; the address digits are the program's.
-void ExpectErrorReport(const std::string& output, const std::string& before,
-                       const Program& program, const std::string& message) {
-  std::string expected = before + "\r\n" + message + " in module " + program.name + "  at address ";
-  ASSERT_EQ(output.substr(0, expected.size()), expected);
-  std::string address = output.substr(expected.size());
-  ASSERT_EQ(address.size(), 11u) << address;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) EXPECT_TRUE(IsUpperHex(address[i])) << address;
-  EXPECT_EQ(address.substr(4, 1), ":");
-  EXPECT_EQ(address.substr(9), "\r\n");
 }
 
 // Started in the destination, COMSPEC unset: the interpreter beside the program runs.

@@ -12,26 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/report.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FullReport;
+using testing_support::kPellaxo;
+using testing_support::kPelluxo;
 using testing_support::ListNames;
+using testing_support::Program;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::RunResult;
 using testing_support::TempDir;
+using testing_support::Upper;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;
-
-struct Program {
-  std::string file;
-  std::string name;
-  std::string interpreter;  // installed beside it
-};
-const Program kPellaxo{"pellaxo", "PELLAXO", "command.com"};
-const Program kPelluxo{"pelluxo", "PELLUXO", "ndos.com"};
 
 constexpr auto kPackagingTimeout = std::chrono::seconds(300);
 
@@ -53,26 +51,6 @@ RunResult RunTool(const std::string& tool, std::vector<std::string> args,
   run.working_directory = working_directory;
   run.timeout = kPackagingTimeout;
   return RunProgram(run);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string FullReport(const Program& program, const std::string& target, int moved) {
-  std::string report = "0-Byte file mover for systems using NDOS.\r\n\r\n";
-  report += "Building list of all files in ";
-  if (30 + target.size() > 80) report += "\r\n";
-  return report + target + "\r\n\r\n" +
-         "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
-         "Moving 0-Byte files.\r\n\r\n"
-         "Deleting old 0-byte files'\r\n\r\n\r\n"
-         "All Done!!!\r\n" +
-         program.name + " has moved  " + std::to_string(moved) + "  files.\r\n" +
-         "Thanks for using a tolvane product\r\n";
 }
 
 // Starts bin/<program> of an installed tree from a destination directory, COMSPEC unset, and

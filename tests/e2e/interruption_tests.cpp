@@ -21,11 +21,18 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/support/report.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FullReport;
+using testing_support::kListingFile;
+using testing_support::kPellaxo;
+using testing_support::kPelluxo;
+using testing_support::Program;
+using testing_support::Upper;
 using Clock = std::chrono::steady_clock;
 using testing_support::BuiltProgram;
 using testing_support::ListNames;
@@ -33,13 +40,6 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;
-
-struct Program {
-  std::string file;
-  std::string name;
-};
-const Program kPellaxo{"pellaxo", "PELLAXO"};
-const Program kPelluxo{"pelluxo", "PELLUXO"};
 
 constexpr int kZeroByteFiles = 300;
 constexpr int kMostKills = 30;
@@ -224,26 +224,6 @@ Clock::duration FullRun(const Program& program) {
   EXPECT_EQ(ListNames(stage.destination), stage.zero_names) << program.name;
   EXPECT_EQ(ListNames(stage.source), stage.kept_names) << program.name;
   return took;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string FullReport(const Program& program, const std::string& target, size_t moved) {
-  std::string report = "0-Byte file mover for systems using NDOS.\r\n\r\n";
-  report += "Building list of all files in ";
-  if (30 + target.size() > 80) report += "\r\n";
-  return report + target + "\r\n\r\n" +
-         "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
-         "Moving 0-Byte files.\r\n\r\n"
-         "Deleting old 0-byte files'\r\n\r\n\r\n"
-         "All Done!!!\r\n" +
-         program.name + " has moved  " + std::to_string(moved) + "  files.\r\n" +
-         "Thanks for using a tolvane product\r\n";
 }
 
 // The run after a kill: the leftover listing file is the user's to remove, then the program

@@ -7,29 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/report.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuiltProgram;
+using testing_support::ExpectErrorReport;
+using testing_support::FullReport;
+using testing_support::kPellaxo;
+using testing_support::kPelluxo;
 using testing_support::ListNames;
+using testing_support::Program;
 using testing_support::ReadFile;
+using testing_support::ReportHead;
 using testing_support::RunProgram;
 using testing_support::TempDir;
+using testing_support::Upper;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;
-
-struct Program {
-  std::string file;  // the built program
-  std::string name;  // as the report names it
-};
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
-const Program kPellaxo{"pellaxo", "PELLAXO"};
-const Program kPelluxo{"pelluxo", "PELLUXO"};
-
-constexpr size_t kLineWidth = 80;
-constexpr std::string_view kBuilding = "Building list of all files in ";
 
 // A source and a destination directory under one temporary directory.
 struct Stage {
@@ -41,13 +38,6 @@ struct Stage {
     fs::create_directory(destination);
   }
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The target directory the program makes of a host path given as the command tail.
 std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
@@ -66,36 +56,6 @@ std::string RunMover(const Program& program, const fs::path& working_directory,
   if (exit_code) *exit_code = result.exit_code;
   EXPECT_EQ(result.exit_code, 0) << result.output << result.error_output;
   return result.output;
-}
-
-// The report up to the listing command: title, empty line, the target line by the fit rule,
-// empty line.
-std::string ReportHead(const std::string& target) {
-  std::string head = "0-Byte file mover for systems using NDOS.\r\n\r\n";
-  head += kBuilding;
-  if (kBuilding.size() + target.size() > kLineWidth) head += "\r\n";
-  return head + target + "\r\n\r\n";
-}
-
-std::string FullReport(const Program& program, const std::string& target, int moved) {
-  return ReportHead(target) +
-         "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
-         "Moving 0-Byte files.\r\n\r\n"
-         "Deleting old 0-byte files'\r\n\r\n\r\n"
-         "All Done!!!\r\n" +
-         program.name + " has moved  " + std::to_string(moved) + "  files.\r\n" +
-         "Thanks for using a tolvane product\r\n";
-}
-
-// The error report line after what was printed before: it starts on a new line.
-void ExpectErrorReport(const std::string& output, const std::string& before,
-                       const Program& program, const std::string& message) {
-  std::string expected = before + "\r\n" + message + " in module " + program.name +
-                         "  at address 0000:";
-  ASSERT_EQ(output.substr(0, expected.size()), expected) << output;
-  std::string rest = output.substr(expected.size());
-  EXPECT_EQ(rest.size(), 6u) << output;
-  EXPECT_TRUE(rest.ends_with("\r\n")) << output;
 }
 
 void MakeFiles(const fs::path& directory, const std::map<std::string, std::string>& files) {
