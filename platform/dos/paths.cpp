@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
 
 #include "platform/dos/file_host.h"
+#include "platform/dos/name_index.h"
 #include "platform/dos/names.h"
 
 namespace dos::host {
@@ -45,8 +47,8 @@ std::string ParentOf(const std::string& directory) {
   return slash == 0 || slash == std::string::npos ? "/" : directory.substr(0, slash);
 }
 
-// The slow way, when neither direct spelling exists: every entry of the directory that DOS
-// sees as `key`, the visible ones first.
+// The slow way, when neither direct spelling exists and the directory has no index: every entry
+// of the directory that DOS sees as `key`, the visible ones first.
 std::optional<std::string> ScanForName(const std::string& directory, std::string_view key,
                                        struct stat* status) {
   DIR* stream = opendir(directory.c_str());
@@ -70,6 +72,22 @@ std::optional<std::string> ScanForName(const std::string& directory, std::string
   }
   closedir(stream);
   return best;
+}
+
+// The index's way to the same answer: its unusual spellings of `key`, best first, the first
+// that is still there. The direct spellings were tried and are not there.
+std::optional<std::string> BestUsableSpelling(const std::string& directory,
+                                              std::vector<std::string> spellings,
+                                              std::string_view key, struct stat* status) {
+  std::sort(spellings.begin(), spellings.end(), [&](const std::string& a, const std::string& b) {
+    bool a_visible = IsVisibleName(a);
+    if (a_visible != IsVisibleName(b)) return a_visible;
+    return RanksBefore(a, b, key);
+  });
+  for (std::string& name : spellings) {
+    if (StatEntry(directory, name, status)) return std::move(name);
+  }
+  return std::nullopt;
 }
 
 DosResult<std::string> StartDirectory(bool rooted) {
@@ -141,6 +159,11 @@ std::optional<std::string> FindHostName(const std::string& directory, std::strin
   if (!key_tried && StatEntry(directory, key, status)) return key;
   bool lower_tried = exact_first && lower == normal_name;
   if (!lower_tried && StatEntry(directory, lower, status)) return lower;
+  // A new name, created in a growing directory, ends here every time: the index answers it
+  // without reading the directory again.
+  if (std::optional<std::vector<std::string>> spellings = UnusualSpellings(directory, key)) {
+    return BestUsableSpelling(directory, std::move(*spellings), key, status);
+  }
   return ScanForName(directory, key, status);
 }
 

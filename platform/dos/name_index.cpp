@@ -1,0 +1,230 @@
+// The index of unusual spellings: one per directory this process had to search, kept current by
+// inotify rather than by the directory's modification time. A timestamp only moves once per
+// clock tick (and per second or two on some file systems), so two changes in one tick would
+// leave an index keyed by it silently stale; the kernel's notices have no such gap.
+#include "platform/dos/name_index.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/dos/names.h"
+
+namespace dos::host {
+namespace {
+
+// Enough for the directories of one run; the one asked about longest ago makes room.
+constexpr size_t kMaxIndexedDirectories = 16;
+// Everything that adds a name to a directory or takes one away. The kernel adds IN_IGNORED when
+// the watch ends (the directory removed, its file system unmounted) and IN_Q_OVERFLOW when
+// notices were lost.
+constexpr uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+constexpr uint32_t kNameAdded = IN_CREATE | IN_MOVED_TO;
+constexpr uint32_t kNameRemoved = IN_DELETE | IN_MOVED_FROM;
+constexpr size_t kEventBufferSize = 16 * 1024;
+
+// File systems on which every change passes through this machine's kernel, so that inotify
+// hears of it. A network file system's changes made on another machine never do.
+constexpr std::array<unsigned long, 6> kLocalFileSystems = {
+    EXT4_SUPER_MAGIC, TMPFS_MAGIC, BTRFS_SUPER_MAGIC, XFS_SUPER_MAGIC, F2FS_SUPER_MAGIC,
+    OVERLAYFS_SUPER_MAGIC};
+
+struct DirectoryIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int watch = -1;
+  uint64_t last_asked = 0;
+  // Upper-cased normal form -> the unusual host spellings of it. Most directories hold none.
+  std::unordered_map<std::string, std::vector<std::string>> spellings;
+};
+
+struct Indexes {
+  int notify = -1;
+  bool unavailable = false;  // inotify could not be had: every question is answered by a scan
+  bool enabled = true;
+  uint64_t questions = 0;
+  std::vector<DirectoryIndex> directories;
+};
+
+Indexes& TheIndexes() {
+  static Indexes indexes;
+  return indexes;
+}
+
+bool HasNotify(Indexes& indexes) {
+  if (indexes.notify >= 0) return true;
+  if (indexes.unavailable) return false;
+  indexes.notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  indexes.unavailable = indexes.notify < 0;
+  return !indexes.unavailable;
+}
+
+std::string KeyOf(std::string_view host_name) {
+  return UpperAscii(NormalForm(host_name));
+}
+
+void AddName(DirectoryIndex& index, std::string_view name) {
+  std::string key = KeyOf(name);
+  if (!IsUnusualSpelling(name, key)) return;
+  std::vector<std::string>& names = index.spellings[key];
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+}
+
+void RemoveName(DirectoryIndex& index, std::string_view name) {
+  auto found = index.spellings.find(KeyOf(name));
+  if (found == index.spellings.end()) return;
+  std::erase(found->second, name);
+  if (found->second.empty()) index.spellings.erase(found);
+}
+
+void DropIndex(Indexes& indexes, std::vector<DirectoryIndex>::iterator index, bool remove_watch) {
+  if (remove_watch) inotify_rm_watch(indexes.notify, index->watch);
+  indexes.directories.erase(index);
+}
+
+void DropAll(Indexes& indexes) {
+  while (!indexes.directories.empty()) DropIndex(indexes, indexes.directories.begin(), true);
+}
+
+std::vector<DirectoryIndex>::iterator IndexOfWatch(Indexes& indexes, int watch) {
+  return std::find_if(indexes.directories.begin(), indexes.directories.end(),
+                      [&](const DirectoryIndex& index) { return index.watch == watch; });
+}
+
+void ApplyEvent(Indexes& indexes, const inotify_event& event, std::string_view name) {
+  if (event.mask & IN_Q_OVERFLOW) return DropAll(indexes);  // notices lost: start again
+  auto index = IndexOfWatch(indexes, event.wd);
+  if (index == indexes.directories.end()) return;
+  if (event.mask & IN_IGNORED) return DropIndex(indexes, index, false);
+  if (event.mask & kNameAdded) AddName(*index, name);
+  if (event.mask & kNameRemoved) RemoveName(*index, name);
+}
+
+// Applies every notice the kernel holds: each change completed before this call is in them.
+void ApplyPendingEvents(Indexes& indexes) {
+  alignas(inotify_event) char buffer[kEventBufferSize];
+  while (true) {
+    ssize_t got = read(indexes.notify, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno != EAGAIN) DropAll(indexes);  // what was missed is unknown
+    if (got <= 0) return;
+    for (size_t offset = 0; offset + sizeof(inotify_event) <= static_cast<size_t>(got);) {
+      inotify_event event;
+      std::memcpy(&event, buffer + offset, sizeof event);
+      const char* name = buffer + offset + sizeof event;
+      ApplyEvent(indexes, event, std::string_view(name, strnlen(name, event.len)));
+      offset += sizeof event + event.len;
+    }
+  }
+}
+
+bool IsLocalFileSystem(int directory_fd) {
+  struct statfs file_system;
+  if (fstatfs(directory_fd, &file_system) != 0) return false;
+  auto type = static_cast<unsigned long>(file_system.f_type);
+  return std::find(kLocalFileSystems.begin(), kLocalFileSystems.end(), type) !=
+         kLocalFileSystems.end();
+}
+
+void MakeRoom(Indexes& indexes) {
+  if (indexes.directories.size() < kMaxIndexedDirectories) return;
+  auto oldest = std::min_element(
+      indexes.directories.begin(), indexes.directories.end(),
+      [](const DirectoryIndex& a, const DirectoryIndex& b) { return a.last_asked < b.last_asked; });
+  DropIndex(indexes, oldest, true);
+}
+
+// The watch goes on the very directory that is opened (through its descriptor, not its path,
+// which could name another directory a moment later), and before the scan: a change during the
+// scan may or may not be seen by it, but it is always in the notices, and applying them after the
+// scan gives the directory as it is.
+std::optional<DirectoryIndex> BuildIndex(Indexes& indexes, const std::string& directory,
+                                         const struct stat& identity) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || opened.st_dev != identity.st_dev ||
+      opened.st_ino != identity.st_ino || !IsLocalFileSystem(fd)) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string self_path = "/proc/self/fd/" + std::to_string(fd);
+  DirectoryIndex index;
+  index.device = opened.st_dev;
+  index.inode = opened.st_ino;
+  index.watch = inotify_add_watch(indexes.notify, self_path.c_str(), kWatchedEvents);
+  DIR* stream = index.watch < 0 ? nullptr : fdopendir(fd);
+  if (stream == nullptr) {
+    if (index.watch >= 0) inotify_rm_watch(indexes.notify, index.watch);
+    close(fd);
+    return std::nullopt;
+  }
+  while (const dirent* entry = readdir(stream)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") AddName(index, name);
+  }
+  closedir(stream);
+  return index;
+}
+
+DirectoryIndex* IndexFor(Indexes& indexes, const std::string& directory) {
+  struct stat identity;
+  if (stat(directory.c_str(), &identity) != 0 || !S_ISDIR(identity.st_mode)) return nullptr;
+  for (DirectoryIndex& index : indexes.directories) {
+    if (index.device == identity.st_dev && index.inode == identity.st_ino) return &index;
+  }
+  std::optional<DirectoryIndex> built = BuildIndex(indexes, directory, identity);
+  if (!built) return nullptr;
+  // A watch the kernel still had for this directory (its index dropped, the end not yet noticed)
+  // is the same watch: the fresh scan replaces whatever is left of the old index.
+  if (auto same = IndexOfWatch(indexes, built->watch); same != indexes.directories.end()) {
+    DropIndex(indexes, same, false);
+  }
+  MakeRoom(indexes);
+  indexes.directories.push_back(std::move(*built));
+  return &indexes.directories.back();
+}
+
+}  // namespace
+
+bool IsUnusualSpelling(std::string_view host_name, std::string_view key) {
+  return host_name != key && host_name != LowerAscii(key);
+}
+
+std::optional<std::vector<std::string>> UnusualSpellings(const std::string& directory,
+                                                         std::string_view key) {
+  Indexes& indexes = TheIndexes();
+  if (!indexes.enabled || !HasNotify(indexes)) return std::nullopt;
+  ApplyPendingEvents(indexes);
+  DirectoryIndex* index = IndexFor(indexes, directory);
+  if (index == nullptr) return std::nullopt;
+  index->last_asked = ++indexes.questions;
+  auto found = index->spellings.find(std::string(key));
+  if (found == index->spellings.end()) return std::vector<std::string>{};
+  return found->second;
+}
+
+void ForgetNameIndexes() {
+  Indexes& indexes = TheIndexes();
+  if (indexes.notify >= 0) {
+    DropAll(indexes);
+    ApplyPendingEvents(indexes);  // the IN_IGNORED notices of the watches just removed
+  }
+}
+
+void SetNameIndexesEnabled(bool enabled) {
+  ForgetNameIndexes();
+  TheIndexes().enabled = enabled;
+}
+
+}  // namespace dos::host

@@ -1,0 +1,32 @@
+// Inside the host DOS only: what this process knows of the unusual spellings in a directory, so
+// that a name that is not there can be told without reading the whole directory again.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::host {
+
+// The host names of `directory` that DOS sees as `key` (an upper-cased 8.3 normal form) and
+// that are spelled neither `key` nor its lower case, in no particular order. Those two spellings
+// are for the caller to try directly; everything else the DOS name could mean is here.
+//
+// The answer comes from an index of the directory, built on the first question by one scan and
+// kept up to date by the kernel's notice of every entry created, removed or renamed in it (by
+// this process or any other). nullopt when no such notice can be had for the directory (no
+// inotify, a file system whose changes elsewhere the kernel does not see): the caller scans.
+std::optional<std::vector<std::string>> UnusualSpellings(const std::string& directory,
+                                                         std::string_view key);
+
+// Whether a host name, seen as `key`, is one of the spellings the index has to hold.
+bool IsUnusualSpelling(std::string_view host_name, std::string_view key);
+
+// Drops every index and its watch (tests start from nothing).
+void ForgetNameIndexes();
+// With indexes off every question is answered by a scan, as without inotify (tests hold the two
+// ways to one answer).
+void SetNameIndexesEnabled(bool enabled);
+
+}  // namespace dos::host

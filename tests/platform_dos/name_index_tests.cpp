@@ -1,0 +1,147 @@
+// The resolver's index of a directory's names: once it knows a directory, every change that
+// other processes and this one make there must show in the next answer, and the answer must be
+// the one a fresh scan gives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/dos/files.h"
+#include "platform/dos/host.h"
+#include "platform/dos/name_index.h"
+#include "platform_dos/support/host_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NameIndex : public testing_support::InHostDirectory {
+ protected:
+  void SetUp() override {
+    InHostDirectory::SetUp();
+    dos::host::SetNameIndexesEnabled(true);
+  }
+  void TearDown() override {
+    dos::host::SetNameIndexesEnabled(true);
+    InHostDirectory::TearDown();
+  }
+
+  // The host name the DOS path means, relative to the test directory; empty when none.
+  std::string Meant(std::string_view dos_path) {
+    dos::DosResult<dos::host::ResolvedPath> resolved = dos::host::Resolve(dos_path);
+    EXPECT_TRUE(resolved) << dos_path;
+    if (!resolved || !resolved->exists) return "";
+    return fs::path(resolved->host_path).lexically_relative(Host()).string();
+  }
+  // Another process changes the directory: this one hears of it only through the kernel.
+  void InAnotherProcess(const std::string& command) {
+    if (command.empty()) return;
+    std::string line = "cd '" + Host().string() + "' && " + command;
+    ASSERT_EQ(std::system(line.c_str()), 0) << command;
+  }
+};
+
+TEST_F(NameIndex, SeesWhatAnotherProcessChangesAfterTheFirstSearch) {
+  struct Step {
+    std::string command;
+    std::string_view dos_path;
+    std::string meant;
+  };
+  for (const Step& step : std::initializer_list<Step>{
+           {"", "MIXED.TXT", ""},  // the first search reads the directory
+           {"touch Mixed.txt", "MIXED.TXT", "Mixed.txt"},
+           {"touch MiXed.txt", "mixed.txt", "MiXed.txt"},  // the first in byte order
+           {"rm MiXed.txt", "MIXED.TXT", "Mixed.txt"},
+           {"mv Mixed.txt Other.Txt", "MIXED.TXT", ""},
+           {"", "OTHER.TXT", "Other.Txt"},
+           {"mkdir Sub && touch Sub/Inner.Dat", "SUB\\INNER.DAT", "Sub/Inner.Dat"},
+           {"ln -s nowhere Dead", "DEAD", ""},  // a dangling link is not there
+           {"touch nowhere", "DEAD", "Dead"},
+           {"rm Dead && ln Other.Txt Dead.Lnk", "DEAD.LNK", "Dead.Lnk"},
+           {"mv Other.Txt OTHER.TXT", "Other.txt", "OTHER.TXT"},
+       }) {
+    InAnotherProcess(step.command);
+    EXPECT_EQ(Meant(step.dos_path), step.meant) << "after `" << step.command << "`";
+  }
+}
+
+TEST_F(NameIndex, FollowsTheDirectoryNotItsPath) {
+  fs::create_directory(Host("dest"));
+  EXPECT_EQ(Meant("DEST\\NEW.DAT"), "");
+  InAnotherProcess("mv dest old && mkdir dest && touch dest/New.Dat old/Gone.Dat");
+  EXPECT_EQ(Meant("DEST\\NEW.DAT"), "dest/New.Dat");
+  EXPECT_EQ(Meant("OLD\\GONE.DAT"), "old/Gone.Dat");
+  InAnotherProcess("rm -r dest && mkdir dest && touch dest/Again.Dat");
+  EXPECT_EQ(Meant("DEST\\NEW.DAT"), "");
+  EXPECT_EQ(Meant("DEST\\AGAIN.DAT"), "dest/Again.Dat");
+}
+
+TEST_F(NameIndex, KnowsWhatThisProcessCreatesAndDeletes) {
+  EXPECT_EQ(Meant("MINE.TXT"), "");
+  dos::DosResult<dos::Handle> created = dos::Create("Mine.Txt", 0);  // kept as typed
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(dos::Close(created.value()));
+  EXPECT_EQ(Meant("MINE.TXT"), "Mine.Txt");
+  ASSERT_TRUE(dos::Delete("MINE.TXT"));
+  EXPECT_EQ(Meant("MINE.TXT"), "");
+  EXPECT_EQ(dos::Open("mine.txt", dos::OpenAccess::Read).error(), dos::DosError::FileNotFound);
+}
+
+// More notices than the kernel keeps: they are lost, and the index must be read again.
+TEST_F(NameIndex, StartsAgainWhenNoticesAreLost) {
+  std::ifstream limit_file("/proc/sys/fs/inotify/max_queued_events");
+  long limit = 0;
+  if (!(limit_file >> limit) || limit > 100000) GTEST_SKIP() << "no small notice queue here";
+  EXPECT_EQ(Meant("LAST.TXT"), "");
+  InAnotherProcess("seq -f 'n%g' 1 " + std::to_string(limit + 10) + " | xargs touch && touch Last.Txt");
+  EXPECT_EQ(Meant("LAST.TXT"), "Last.Txt");
+}
+
+// More directories than the indexes hold: the first one asked makes room and is read again.
+TEST_F(NameIndex, ReadsAgainADirectoryItHadToLetGo) {
+  constexpr int kDirectories = 40;
+  for (int i = 0; i < kDirectories; ++i) {
+    fs::create_directory(Host("d" + std::to_string(i)));
+    EXPECT_EQ(Meant("D" + std::to_string(i) + "\\LATE.TXT"), "");
+  }
+  InAnotherProcess("for d in d*; do touch $d/Late.Txt; done");
+  for (int i = 0; i < kDirectories; ++i) {
+    std::string directory = "d" + std::to_string(i);
+    EXPECT_EQ(Meant("D" + std::to_string(i) + "\\LATE.TXT"), directory + "/Late.Txt");
+  }
+}
+
+// Index and scan give one answer for every spelling, the index built before or after the names.
+class IndexAndScan : public NameIndex, public testing::WithParamInterface<bool> {};
+
+TEST_P(IndexAndScan, ChooseTheSameSpellingAmongCaseDuplicates) {
+  dos::host::SetNameIndexesEnabled(GetParam());
+  EXPECT_EQ(Meant("ODD"), "");  // with the index on, it knows the directory from here
+  struct Case {
+    std::string command;
+    std::string_view dos_path;
+    std::string meant;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"touch oDD OdD", "ODD", "OdD"},           // neither direct spelling: byte order
+           {"", "oDD", "oDD"},                        // typed exactly
+           {"touch odd", "ODD", "odd"},               // the lower-case spelling goes first
+           {"touch ODD", "Odd", "ODD"},               // and the upper-case one before it
+           {"touch 'FOO .TXT' FoO.txt", "FOO.TXT", "FoO.txt"},  // the listed one before padding
+           {"rm FoO.txt", "foo.txt", "FOO .TXT"},     // padding only when nothing else is there
+           {"touch Fo.Dat && ln -s nowhere FO.DAT", "FO.DAT", "Fo.Dat"},  // a dead link is none
+       }) {
+    InAnotherProcess(c.command);
+    EXPECT_EQ(Meant(c.dos_path), c.meant) << "after `" << c.command << "`";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexOnOrOff, IndexAndScan, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Indexed" : "Scanned";
+                         });
+
+}  // namespace
