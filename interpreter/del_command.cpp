@@ -18,7 +18,8 @@ constexpr uint8_t kNeverDeleted =
 void DeleteMatching(std::string_view path, Output& output) {
   // An empty word (`DEL ""`) names no file; it must not become a search of the directory.
   if (path.empty()) return EmitLine(output, kFileNotFound);
-  dos::DosResult<std::vector<dos::FindEntry>> matches = dos::FindMatches(path);
+  dos::DosResult<std::vector<dos::FindEntry>> matches =
+      dos::FindMatches(path, dos::EntryDates::NotWanted);
   if (!matches) return EmitLine(output, SearchErrorMessage(matches.error()));
   std::string directory(path.substr(0, DirectoryPartLength(path)));
   bool any_file = false;

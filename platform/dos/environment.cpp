@@ -30,20 +30,25 @@ std::string DosPathOfHostPath(std::string_view host_path) {
 
 namespace host {
 
+bool HasComspecEntry(const char* const* entries) {
+  for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
+    // Byte for byte, as the programs look for it: "comspec=" is another variable.
+    if (std::string_view(*entry).starts_with(kComspecPrefix)) return true;
+  }
+  return false;
+}
+
 std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
                                   std::string_view interpreter) {
   std::string block;
-  bool has_comspec = false;
   for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text = *entry;
     // An empty entry would end the block early and hide every entry after it.
     if (text.empty()) continue;
-    // Byte for byte, as the programs look for it: "comspec=" is another variable.
-    has_comspec = has_comspec || text.starts_with(kComspecPrefix);
     block.append(text);
     block += kEntryEnd;
   }
-  if (!has_comspec && !executable_directory.empty()) {
+  if (!HasComspecEntry(entries) && !executable_directory.empty()) {
     std::string directory(executable_directory);
     if (!directory.ends_with('/')) directory += '/';
     block.append(kComspecPrefix);

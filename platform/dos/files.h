@@ -67,6 +67,10 @@ struct FindEntry {
 // of the names. The caller filters by attribute. An empty match is NoMoreFiles; a missing
 // directory on the way is PathNotFound.
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
+// The same search for a caller that never looks at dates and times (DEL): it leaves them 0, and
+// so never has the host read its time zone, which only a listing needs.
+enum class EntryDates : uint8_t { Wanted, NotWanted };
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates);
 
 // 19h: the current drive, 0 = A:. Always 2 (C:) here.
 uint8_t GetCurrentDrive();

@@ -44,8 +44,12 @@ std::string BuildCommandTail(int argc, const char* const* argv) {
 
 void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
   TheCommandTail() = host::BuildCommandTail(argc, argv);
-  host::SetEnvironmentBlock(host::BuildEnvironmentBlock(
-      environ, host::RunningExecutableDirectory(), shipped_interpreter));
+  // Where the program is installed matters only for the COMSPEC it adds; a child started by our
+  // own EXEC always inherits one, and need not ask the host.
+  std::string executable_directory =
+      host::HasComspecEntry(environ) ? std::string() : host::RunningExecutableDirectory();
+  host::SetEnvironmentBlock(
+      host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter));
   // A text that does not parse scripts nothing: the program runs on the healthy host.
   if (const char* rules = std::getenv(kScriptVariable)) (void)script::LoadRules(rules);
   host::InstallSignalHandling();

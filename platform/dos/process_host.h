@@ -25,6 +25,8 @@ std::string BuildCommandTail(int argc, const char* const* argv);
 // directory `executable_directory` is appended, as a DOS path; an empty directory appends none.
 std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
                                   std::string_view interpreter);
+// Whether the host entries hold one beginning with exactly "COMSPEC=".
+bool HasComspecEntry(const char* const* entries);
 // The entries of a block, without their NULs, up to the empty entry that ends it.
 std::vector<std::string> EnvironmentEntries(std::string_view block);
 void SetEnvironmentBlock(std::string block);

@@ -49,11 +49,12 @@ uint32_t EntrySize(const struct stat& status) {
                                                        : static_cast<uint32_t>(status.st_size);
 }
 
-FindEntry EntryFor(std::string name, const struct stat& status) {
+FindEntry EntryFor(std::string name, const struct stat& status, EntryDates dates) {
   FindEntry entry;
   entry.name = std::move(name);
   entry.attributes = host::AttributesOf(status);
   entry.size = EntrySize(status);
+  if (dates == EntryDates::NotWanted) return entry;
   std::tm local{};
   time_t mtime = status.st_mtime;
   if (localtime_r(&mtime, &local) != nullptr) {
@@ -82,7 +83,8 @@ Pattern SplitPattern(std::string_view pattern) {
 }
 
 // Every visible host entry of a directory, one per DOS name, keyed by that name.
-std::map<std::string, FindEntry> ViewOf(const std::string& directory, DosError& error) {
+std::map<std::string, FindEntry> ViewOf(const std::string& directory, EntryDates dates,
+                                        DosError& error) {
   std::map<std::string, FindEntry> view;
   std::map<std::string, std::string> chosen;  // DOS name -> host name shown for it
   DIR* stream = opendir(directory.c_str());
@@ -102,16 +104,16 @@ std::map<std::string, FindEntry> ViewOf(const std::string& directory, DosError& 
       continue;
     }
     chosen[key] = std::string(name);
-    view[key] = EntryFor(key, status);
+    view[key] = EntryFor(key, status, dates);
   }
   closedir(stream);
   return view;
 }
 
 DosResult<std::vector<FindEntry>> WildcardMatches(const std::string& directory,
-                                                  const host::FcbName& pattern) {
+                                                  const host::FcbName& pattern, EntryDates dates) {
   DosError error = DosError::None;
-  std::map<std::string, FindEntry> view = ViewOf(directory, error);
+  std::map<std::string, FindEntry> view = ViewOf(directory, dates, error);
   if (error != DosError::None) return error;
   std::vector<FindEntry> matches;
   for (auto& [name, entry] : view) {
@@ -121,11 +123,12 @@ DosResult<std::vector<FindEntry>> WildcardMatches(const std::string& directory,
 }
 
 // A name without wildcards is looked up directly: its cost does not grow with the directory.
-std::vector<FindEntry> SingleMatch(const std::string& directory, const std::string& name) {
+std::vector<FindEntry> SingleMatch(const std::string& directory, const std::string& name,
+                                   EntryDates dates) {
   struct stat status;
   std::optional<std::string> host_name = host::FindHostName(directory, name, false, &status);
   if (!host_name || !host::IsVisibleName(*host_name)) return {};
-  return {EntryFor(name, status)};
+  return {EntryFor(name, status, dates)};
 }
 
 }  // namespace
@@ -145,6 +148,10 @@ uint8_t AttributesOf(const struct stat& status) {
 }  // namespace host
 
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
+  return FindMatches(pattern, EntryDates::Wanted);
+}
+
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates) {
   if (auto scripted = host::ScriptedFailure(script::Service::FindMatches, pattern)) {
     return *scripted;
   }
@@ -165,11 +172,11 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
   if (host::HasWildcards(split.last)) {
     std::optional<host::FcbName> fcb = host::PatternForm(split.last);
     if (!fcb) return host::Fail(DosError::NoMoreFiles);
-    DosResult<std::vector<FindEntry>> found = WildcardMatches(directory->host_path, *fcb);
+    DosResult<std::vector<FindEntry>> found = WildcardMatches(directory->host_path, *fcb, dates);
     if (!found) return host::Fail(found.error());
     matches = std::move(found).value();
   } else if (host::IsValidDosName(split.last)) {
-    matches = SingleMatch(directory->host_path, split.last);
+    matches = SingleMatch(directory->host_path, split.last, dates);
   }
   if (matches.empty()) return host::Fail(DosError::NoMoreFiles);
   return matches;

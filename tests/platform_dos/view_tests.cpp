@@ -158,6 +158,19 @@ TEST_F(DosView, ReportsSizeAndLocalDateAndTime) {
   EXPECT_EQ(five->time, 13 << 11 | 45 << 5 | 31 / 2);
   // Before 1980 DOS has no date: the earliest it knows.
   EXPECT_EQ(Entry(*found, "OLD.TXT")->date, 0 << 9 | 1 << 5 | 1);
+
+  // A search that needs no dates finds the same entries, dates left 0.
+  for (std::string_view pattern : {"*.TXT", "FIVE.TXT"}) {
+    dos::DosResult<std::vector<FindEntry>> undated =
+        FindMatches(pattern, dos::EntryDates::NotWanted);
+    ASSERT_TRUE(undated) << pattern;
+    const FindEntry* same = Entry(*undated, "FIVE.TXT");
+    ASSERT_NE(same, nullptr) << pattern;
+    EXPECT_EQ(same->size, 5u);
+    EXPECT_EQ(same->attributes, five->attributes);
+    EXPECT_EQ(same->date, 0);
+    EXPECT_EQ(same->time, 0);
+  }
 }
 
 TEST_F(DosView, ALargeFileNeverLooksEmpty) {
