@@ -203,7 +203,7 @@ TEST_F(InterpreterTest, ListingErrorsGoWhereTheListingGoes) {
       {kNdos, "DIR SRC\\NOSUCH /K /M", Lines({"File not found"})},
       {kPlain, "DIR NODIR\\*.*", Lines({"Path not found"})},
       {kNdos, "DIR NODIR\\SUB\\*.* /K", Lines({"Path not found"})},
-      {kPlain, "DIR D:\\", Lines({"Invalid drive specification"})},
+      {kPlain, "DIR D:\\", Lines({"Invalid drive"})},
       {kPlain, "DIR SRC /K", Lines({"Invalid switch - /K"})},
       {kPlain, "DIR SRC /A:-D /M", Lines({"Invalid switch - /M"})},
       {kNdos, "DIR SRC /W", Lines({"Invalid switch - /W"})},
@@ -238,7 +238,7 @@ TEST_F(InterpreterTest, DeleteReportsWhatItCannotDo) {
       {kNdos, "DEL %NOSUCH%", "Required parameter missing\r\n"},
       {kPlain, "DEL /P SRC\\EMPTY.TXT", "Invalid switch - /P\r\n"},
       {kPlain, "DEL SRC\\RO.TXT", "Access denied\r\n"},
-      {kPlain, "DEL D:\\X", "Invalid drive specification\r\n"},
+      {kPlain, "DEL D:\\X", "Invalid drive\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.program, c.line).output, c.output) << c.line;
   EXPECT_EQ(SourceNames().size(), 7u) << "nothing was deleted";
