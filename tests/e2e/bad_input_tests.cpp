@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "e2e/support/report.h"
+#include "e2e/support/snapshot.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuiltProgram;
+using testing_support::Entry;
 using testing_support::ExpectErrorReport;
 using testing_support::FullReport;
 using testing_support::kDeleting;
@@ -30,33 +32,14 @@ using testing_support::ReadFile;
 using testing_support::ReportHead;
 using testing_support::ReportTail;
 using testing_support::RunProgram;
+using testing_support::Snapshot;
+using testing_support::TakeSnapshot;
 using testing_support::TempDir;
 using testing_support::Upper;
 using testing_support::WriteFile;
 using Changes = std::vector<std::string>;
 
 constexpr size_t kMaxTail = 127;  // DOS keeps this much of the command line after the name
-
-// One entry of the sandbox as the comparison sees it; symbolic links are not followed.
-struct Entry {
-  fs::file_type type = fs::file_type::none;
-  fs::perms mode = fs::perms::none;
-  std::string content;  // a file's bytes, or a link's target
-  bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::string, Entry>;  // path relative to the sandbox root
-
-Snapshot TakeSnapshot(const fs::path& root) {
-  Snapshot snapshot;
-  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-    fs::file_status status = item.symlink_status();
-    Entry entry{status.type(), status.permissions(), {}};
-    if (status.type() == fs::file_type::regular) entry.content = ReadFile(item.path());
-    if (status.type() == fs::file_type::symlink) entry.content = fs::read_symlink(item.path());
-    snapshot[fs::relative(item.path(), root).string()] = entry;
-  }
-  return snapshot;
-}
 
 // What a run did to the sandbox, one line per entry: "- gone", "+ new" (empty file),
 // "+ new (data)", "+ new (not a file)", "~ changed"; sorted.

@@ -22,16 +22,20 @@
 #include <vector>
 
 #include "e2e/support/report.h"
+#include "e2e/support/snapshot.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Entry;
 using testing_support::FullReport;
 using testing_support::kListingFile;
 using testing_support::kPellaxo;
 using testing_support::kPelluxo;
 using testing_support::Program;
+using testing_support::Snapshot;
+using testing_support::TakeSnapshot;
 using testing_support::Upper;
 using Clock = std::chrono::steady_clock;
 using testing_support::BuiltProgram;
@@ -84,25 +88,6 @@ struct Stage {
     std::sort(zero_names.begin(), zero_names.end());
   }
 };
-
-struct Entry {
-  fs::file_type type = fs::file_type::none;
-  fs::perms mode = fs::perms::none;
-  std::string content;
-  bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::string, Entry>;
-
-Snapshot TakeSnapshot(const fs::path& root) {
-  Snapshot snapshot;
-  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-    fs::file_status status = item.symlink_status();
-    Entry entry{status.type(), status.permissions(), {}};
-    if (status.type() == fs::file_type::regular) entry.content = ReadFile(item.path());
-    snapshot[fs::relative(item.path(), root).string()] = entry;
-  }
-  return snapshot;
-}
 
 // What one look at the stage found; the totals go into the record.
 struct Findings {
