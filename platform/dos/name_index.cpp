@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -48,13 +49,31 @@ struct DirectoryIndex {
   std::unordered_map<std::string, std::vector<std::string>> spellings;
 };
 
+// Directories whose questions are counted before they have an index; beyond it counting starts
+// again, which only delays an index.
+constexpr size_t kMostCountedDirectories = 64;
+
 struct Indexes {
   int notify = -1;
   bool unavailable = false;  // inotify could not be had: every question is answered by a scan
   bool enabled = true;
   uint64_t questions = 0;
   std::vector<DirectoryIndex> directories;
+  unsigned questions_before_index = kQuestionsBeforeIndex;
+  std::map<std::string, unsigned> unindexed_questions;
 };
+
+// Counts a question about a directory that has no index yet; true once it deserves one.
+bool DeservesIndex(Indexes& indexes, const std::string& directory) {
+  if (indexes.unindexed_questions.size() >= kMostCountedDirectories &&
+      !indexes.unindexed_questions.contains(directory)) {
+    indexes.unindexed_questions.clear();
+  }
+  unsigned& asked = indexes.unindexed_questions[directory];
+  if (++asked < indexes.questions_before_index) return false;
+  indexes.unindexed_questions.erase(directory);
+  return true;
+}
 
 Indexes& TheIndexes() {
   static Indexes indexes;
@@ -204,7 +223,9 @@ bool IsUnusualSpelling(std::string_view host_name, std::string_view key) {
 std::optional<std::vector<std::string>> UnusualSpellings(const std::string& directory,
                                                          std::string_view key) {
   Indexes& indexes = TheIndexes();
-  if (!indexes.enabled || !HasNotify(indexes)) return std::nullopt;
+  if (!indexes.enabled) return std::nullopt;
+  if (indexes.notify < 0 && !DeservesIndex(indexes, directory)) return std::nullopt;
+  if (!HasNotify(indexes)) return std::nullopt;
   ApplyPendingEvents(indexes);
   DirectoryIndex* index = IndexFor(indexes, directory);
   if (index == nullptr) return std::nullopt;
@@ -225,6 +246,11 @@ void ForgetNameIndexes() {
 void SetNameIndexesEnabled(bool enabled) {
   ForgetNameIndexes();
   TheIndexes().enabled = enabled;
+}
+
+void SetQuestionsBeforeIndex(unsigned questions) {
+  TheIndexes().questions_before_index = questions;
+  TheIndexes().unindexed_questions.clear();
 }
 
 }  // namespace dos::host

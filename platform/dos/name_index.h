@@ -13,7 +13,8 @@ namespace dos::host {
 // that are spelled neither `key` nor its lower case, in no particular order. Those two spellings
 // are for the caller to try directly; everything else the DOS name could mean is here.
 //
-// The answer comes from an index of the directory, built on the first question by one scan and
+// The answer comes from an index of the directory, built by one scan once the directory has been
+// asked about a few times (until then: nullopt, and the caller scans), and
 // kept up to date by the kernel's notice of every entry created, removed or renamed in it (by
 // this process or any other). nullopt when no such notice can be had for the directory (no
 // inotify, a file system whose changes elsewhere the kernel does not see): the caller scans.
@@ -28,5 +29,11 @@ void ForgetNameIndexes();
 // With indexes off every question is answered by a scan, as without inotify (tests hold the two
 // ways to one answer).
 void SetNameIndexesEnabled(bool enabled);
+// A directory is indexed only once it has been asked about this often: a watch costs more than a
+// scan to a process that asks once or twice and ends (an interpreter running one command pays
+// for the watch's removal when it exits).
+inline constexpr unsigned kQuestionsBeforeIndex = 4;
+// Tests index from the first question on with 1.
+void SetQuestionsBeforeIndex(unsigned questions);
 
 }  // namespace dos::host

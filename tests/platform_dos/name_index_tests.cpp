@@ -23,9 +23,11 @@ class NameIndex : public testing_support::InHostDirectory {
   void SetUp() override {
     InHostDirectory::SetUp();
     dos::host::SetNameIndexesEnabled(true);
+    dos::host::SetQuestionsBeforeIndex(1);  // index from the first question on
   }
   void TearDown() override {
     dos::host::SetNameIndexesEnabled(true);
+    dos::host::SetQuestionsBeforeIndex(dos::host::kQuestionsBeforeIndex);
     InHostDirectory::TearDown();
   }
 
