@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dos/file_host.h"
@@ -88,6 +90,56 @@ std::optional<std::string> BestUsableSpelling(const std::string& directory,
     if (StatEntry(directory, name, status)) return std::move(name);
   }
   return std::nullopt;
+}
+
+// The directories this process resolved last. A path names its file through a directory that
+// the previous call named the same way (a run creates every file in one directory), so the walk
+// from the root is made once and then only checked: the host directory it found must still be a
+// directory. One renamed or removed on the way fails that check and the path is walked again;
+// what the check cannot see is a better-ranked spelling of a component created meanwhile, which
+// then counts from the next walk on, as if it had been created a moment later.
+struct ResolvedDirectory {
+  std::string start;       // the host directory the walk began in
+  std::string dos_prefix;  // the path's components before the last, as written
+  std::string host_path;
+};
+constexpr size_t kResolvedDirectories = 8;
+
+std::vector<ResolvedDirectory>& ResolvedDirectories() {
+  static std::vector<ResolvedDirectory> directories;
+  return directories;
+}
+
+std::optional<std::string> CachedDirectory(const std::string& start, std::string_view prefix) {
+  std::vector<ResolvedDirectory>& cache = ResolvedDirectories();
+  for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
+    if (entry->start != start || entry->dos_prefix != prefix) continue;
+    struct stat status;
+    if (stat(entry->host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      std::rotate(cache.begin(), entry, entry + 1);  // most recently used first
+      return cache.front().host_path;
+    }
+    cache.erase(entry);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void RememberDirectory(const std::string& start, std::string_view prefix,
+                       const std::string& host_path) {
+  std::vector<ResolvedDirectory>& cache = ResolvedDirectories();
+  if (cache.size() == kResolvedDirectories) cache.pop_back();
+  cache.insert(cache.begin(), ResolvedDirectory{start, std::string(prefix), host_path});
+}
+
+// The text of the components before the last: the key under which their walk is remembered.
+std::string PrefixKey(const std::vector<std::string_view>& components) {
+  std::string key;
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    key.append(components[i]);
+    key.push_back('\\');
+  }
+  return key;
 }
 
 DosResult<std::string> StartDirectory(bool rooted) {
@@ -185,7 +237,19 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   DosResult<std::string> start = StartDirectory(rooted);
   if (!start) return start.error();
   std::string directory = *start;
-  for (size_t i = 0; i < components.size(); ++i) {
+  std::string prefix = PrefixKey(components);
+  size_t first = 0;
+  bool walked = false;
+  if (components.size() > 1) {
+    if (std::optional<std::string> cached = CachedDirectory(*start, prefix)) {
+      directory = std::move(*cached);
+      first = components.size() - 1;
+    } else {
+      walked = true;
+    }
+  }
+  for (size_t i = first; i < components.size(); ++i) {
+    if (walked && i + 1 == components.size()) RememberDirectory(*start, prefix, directory);
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
     if (component == ".") continue;

@@ -206,3 +206,18 @@ TEST_F(Resolver, DanglingLinksAndPipesAreNotThere) {
 }
 
 }  // namespace
+
+// The walk to a directory is remembered, but never past a change on the way: a directory renamed
+// away is not found any more, and the next walk finds what now stands there.
+TEST_F(Resolver, WalksAgainWhenARememberedDirectoryGoes) {
+  const std::string file = Dos("SRC\\EMPTY.TXT");
+  EXPECT_EQ(Resolved(file), Host("src/empty.txt").string());
+
+  fs::rename(Host("src"), Host("old"));
+  dos::DosResult<dos::host::ResolvedPath> gone = Resolve(file);
+  EXPECT_EQ(gone.error(), dos::DosError::PathNotFound);
+
+  fs::create_directory(Host("Src"));
+  Touch("Src/empty.txt");
+  EXPECT_EQ(Resolved(file), Host("Src/empty.txt").string());
+}
