@@ -1,9 +1,9 @@
 // 4B00h, load and execute: the child is a host executable named by a DOS path, started with
-// posix_spawn and waited for; 4Dh reports how it ended.
+// vfork and execve and waited for; 4Dh reports how it ended.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -76,45 +76,61 @@ uint8_t ReturnCodeOf(int status) {
   return WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 0;
 }
 
-struct SpawnSettings {
-  posix_spawnattr_t attributes;
-  SpawnSettings() {
-    posix_spawnattr_init(&attributes);
-    // The child gets Ctrl-C's default action and no blocked signals, whatever this program has.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  }
-  ~SpawnSettings() { posix_spawnattr_destroy(&attributes); }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-};
+// The signals a handler of this process may catch (the divide-error trap, and the terminal's
+// give-back on SIGTERM and SIGHUP); what else is caught is reset by execve itself.
+constexpr int kCaughtSignals[] = {SIGFPE, SIGTERM, SIGHUP};
 
-// Starts the child and waits for it to end; the host errno when it could not be started.
+// In the child of vfork, which runs on this process's memory until execve: no handler of ours
+// may run there, so the caught signals go back to their default action before anything is
+// unblocked; an ignored one stays ignored (nohup). Ctrl-C gets its default action, the mask is
+// emptied, and the child becomes the program. Only system calls from here on.
+[[noreturn]] void BecomeChild(char* const* argv, char* const* envp, volatile int* start_error) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (int signal_number : kCaughtSignals) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
+        current.sa_handler != SIG_DFL) {
+      sigaction(signal_number, &standard, nullptr);
+    }
+  }
+  sigaction(SIGINT, &standard, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(argv[0], argv, envp);
+  *start_error = errno;
+  _exit(127);
+}
+
+// Starts the child and waits for it to end; the host errno when it could not be started. vfork
+// rather than posix_spawn: posix_spawn's child sets every one of the 64 signals again, which is
+// a tenth of the cost of a start, and a start is made for every moved file.
 int SpawnAndWait(std::vector<std::string> arguments, std::vector<std::string> environment) {
   std::vector<char*> argv = NullEnded(arguments);
   std::vector<char*> envp = NullEnded(environment);
-  SpawnSettings settings;
+  // Nothing is delivered from here until the child has its own dispositions.
+  sigset_t all, previous_mask;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &previous_mask);
   // The Ctrl-Break flag is the interpreter's while it runs: this program lets Ctrl-C pass.
   struct sigaction ignore {}, previous {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &previous);
-  pid_t child = 0;
-  int error_number = posix_spawn(&child, argv[0], nullptr, &settings.attributes, argv.data(),
-                                 envp.data());
-  if (error_number == 0) {
+  volatile int start_error = 0;
+  pid_t child = vfork();
+  if (child == 0) BecomeChild(argv.data(), envp.data(), &start_error);
+  int error_number = child < 0 ? errno : start_error;
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+  if (child > 0) {
     int status = 0;
     pid_t waited = 0;
     do {
       waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    g_child_return_code = waited == child ? ReturnCodeOf(status) : 0;
+    g_child_return_code = waited == child && error_number == 0 ? ReturnCodeOf(status) : 0;
   }
   sigaction(SIGINT, &previous, nullptr);
   return error_number;

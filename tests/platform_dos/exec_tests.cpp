@@ -179,3 +179,51 @@ TEST_F(ExecTest, CtrlCIsTheChildsWhileItRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+void CountSignal(int) {}
+
+// The bits of a signal mask line of /proc/<pid>/status ("SigIgn:\t0000000000000001").
+uint64_t MaskLine(const std::string& status, const std::string& name) {
+  size_t at = status.find(name + ":\t");
+  if (at == std::string::npos) return 0;
+  return std::stoull(status.substr(at + name.size() + 2, 16), nullptr, 16);
+}
+uint64_t Bit(int signal_number) { return uint64_t{1} << (signal_number - 1); }
+
+// The child starts with no handler of this program (a signal this program catches has its
+// default action there), an ignored signal stays ignored (as under nohup), Ctrl-C has its default
+// action, and nothing is blocked.
+TEST_F(ExecTest, ChildStartsWithDefaultActionsAndKeepsWhatIsIgnored) {
+  struct sigaction catching {}, previous_term {}, previous_hup {};
+  catching.sa_handler = CountSignal;
+  sigemptyset(&catching.sa_mask);
+  sigaction(SIGTERM, &catching, &previous_term);
+  signal(SIGHUP, SIG_IGN);
+  sigaction(SIGHUP, nullptr, &previous_hup);
+  dos::SetBreakChecking(false);
+  sigset_t blocked, previous_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &blocked, &previous_mask);
+
+  ASSERT_EQ(Run(Probe("cat /proc/self/status > STATUS"), ""), DosError::None);
+  std::string status = ReadFile(Host("STATUS"));
+  EXPECT_EQ(MaskLine(status, "SigCgt") & Bit(SIGTERM), 0u) << status;
+  EXPECT_EQ(MaskLine(status, "SigIgn") & (Bit(SIGTERM) | Bit(SIGINT)), 0u) << status;
+  EXPECT_NE(MaskLine(status, "SigIgn") & Bit(SIGHUP), 0u) << status;
+  EXPECT_EQ(MaskLine(status, "SigBlk"), 0u) << status;
+
+  // This program's own dispositions and mask are as they were.
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, CountSignal);
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, &previous_mask, &mask);
+  EXPECT_TRUE(sigismember(&mask, SIGUSR1));
+  sigaction(SIGTERM, &previous_term, nullptr);
+  signal(SIGHUP, SIG_DFL);
+}
+
+}  // namespace
