@@ -18,11 +18,9 @@ using testing_support::BuiltProgram;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
+using testing_support::UsedRows;
 
 constexpr std::string_view kPrompt = "Hit any key to return to system";
-
-#define SKIP_WITHOUT_TMUX() \
-  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed"
 
 // A command line that starts `program` with an interpreter that cannot be started, so that the
 // first command-interpreter call ends the run with error 5.
@@ -32,11 +30,6 @@ std::string FailingRun(const std::string& program, const std::string& redirectio
 
 std::string ReportLine(const std::string& module) {
   return "Illegal function call in module " + module + "at address 0000:0602";
-}
-
-std::vector<std::string> UsedRows(std::vector<std::string> rows) {
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
 }
 
 TEST(ReportOnTerminal, ReportEmptyLineAndPrompt_OneKeyEndsIt) {

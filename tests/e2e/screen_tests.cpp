@@ -19,18 +19,10 @@ using testing_support::BuiltProgram;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
+using testing_support::UsedRows;
 using testing_support::WriteFile;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// The rows above the first empty tail of the screen.
-std::vector<std::string> UsedRows(std::vector<std::string> rows) {
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
-#define SKIP_WITHOUT_TMUX() \
-  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed"
 
 TEST(Screen, ShowsTheReportRowByRowAndGivesTheCursorBack) {
   SKIP_WITHOUT_TMUX();

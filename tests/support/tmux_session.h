@@ -45,4 +45,14 @@ class TmuxSession {
   std::filesystem::path status_file_;
 };
 
+// The rows down to the last one that holds anything.
+inline std::vector<std::string> UsedRows(std::vector<std::string> rows) {
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
 }  // namespace testing_support
+
+// Terminal tests need tmux; without it they are skipped, not failed.
+#define SKIP_WITHOUT_TMUX() \
+  if (!testing_support::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed"
