@@ -86,6 +86,9 @@ ErrorNumber RefusedTransferNumber(bool is_device, dos::DosVersion version, uint1
 [[noreturn]] void RaiseRefusedTransfer(bool is_device);
 // True for DOS 3 or later when 59h reports a sharing (20h) or lock (21h) violation.
 bool IsSharingOrLockViolation();
+// A refused access to a disk file: 70 "Permission denied" for a sharing or lock violation,
+// 75 "Path/File access error" for any other refusal.
+ErrorNumber AccessDeniedNumber(bool sharing_or_lock_violation);
 // A memory request's answer: ArenaTrashed is fatal "DOS memory-arena error", NotEnoughMemory
 // is handed back (true), any other error is fatal "Far heap corrupt"; success gives false.
 bool NotEnoughMemory(const dos::MemoryAnswer& answer);

@@ -79,10 +79,14 @@ ErrorNumber CriticalErrorNumber(const dos::CriticalError& error, dos::DosVersion
   return ErrorNumber::DeviceIoError;
 }
 
+ErrorNumber AccessDeniedNumber(bool sharing_or_lock_violation) {
+  return sharing_or_lock_violation ? ErrorNumber::PermissionDenied
+                                   : ErrorNumber::PathFileAccessError;
+}
+
 ErrorNumber RefusedTransferNumber(bool is_device, dos::DosVersion version, uint16_t extended) {
   if (is_device) return ErrorNumber::DeviceIoError;
-  if (IsSharingOrLock(version, extended)) return ErrorNumber::PermissionDenied;
-  return ErrorNumber::PathFileAccessError;
+  return AccessDeniedNumber(IsSharingOrLock(version, extended));
 }
 
 void RaiseRefusedTransfer(bool is_device) {

@@ -57,8 +57,7 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
 ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
   if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
   if (error == dos::DosError::AccessDenied) {
-    return sharing_or_lock_violation ? ErrorNumber::PermissionDenied
-                                     : ErrorNumber::PathFileAccessError;
+    return AccessDeniedNumber(sharing_or_lock_violation);
   }
   return ErrorNumber::FileNotFound;
 }

@@ -102,8 +102,7 @@ bool SourceIsNotEmpty(std::string_view target_directory, std::string_view name) 
 ErrorNumber FirstOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
   if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
   if (error == dos::DosError::AccessDenied) {
-    return sharing_or_lock_violation ? ErrorNumber::PermissionDenied
-                                     : ErrorNumber::PathFileAccessError;
+    return AccessDeniedNumber(sharing_or_lock_violation);
   }
   return ErrorNumber::TooManyFiles;
 }
@@ -121,8 +120,7 @@ ErrorNumber CreateErrorNumber(dos::DosError error, uint16_t extended, dos::DosVe
 
 ErrorNumber SecondOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
   if (error == dos::DosError::AccessDenied) {
-    return sharing_or_lock_violation ? ErrorNumber::PermissionDenied
-                                     : ErrorNumber::PathFileAccessError;
+    return AccessDeniedNumber(sharing_or_lock_violation);
   }
   if (error == dos::DosError::FileNotFound) return ErrorNumber::FileNotFound;
   return ErrorNumber::TooManyFiles;
