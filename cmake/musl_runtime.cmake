@@ -66,8 +66,10 @@ if(_musl_usable)
     endif()
   endforeach()
 
+  # Such a program runs a few ten thousand instructions from cold caches, once per process:
+  # smaller code beats faster loops, and a static executable needs no position-independent code.
   set(PELL_MUSL_COMPILE_OPTIONS
-      -nostdinc -fno-exceptions -fno-rtti -fno-threadsafe-statics
+      -Os -fno-pie -nostdinc -fno-exceptions -fno-rtti -fno-threadsafe-statics
       -ffunction-sections -fdata-sections
       "--include=${CMAKE_SOURCE_DIR}/runtime/musl/libstdcxx_on_musl.h")
   # Joined to their directories: CMake would merge repeated separate "-isystem" words.

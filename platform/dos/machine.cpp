@@ -110,6 +110,8 @@ Vector EnterHandler(Handler handler) {
   if (machine.handler_count == kMaxHandlers) std::abort();
   size_t index = machine.handler_count++;
   if constexpr (kIsTrap) {
+    // From now on a vector can hold a handler of the program's, which a divide fault enters.
+    host::InstallSignalHandling();
     machine.trap_handlers[index].store(handler);
   } else {
     machine.critical_handlers[index] = handler;

@@ -156,6 +156,23 @@ TEST_F(MachineDeathTest, DivideFaultEntersTheHandlerInVector00) {
       ::testing::ExitedWithCode(11), "divide error handler");
 }
 
+// In a process of its own: nothing catches SIGFPE until the program's first trap handler gets an
+// address, and that alone is enough for a divide fault to reach it.
+TEST_F(MachineDeathTest, DivideFaultIsCaughtFromTheFirstProgramHandlerOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct sigaction before {};
+        sigaction(SIGFPE, nullptr, &before);
+        if (before.sa_handler != SIG_DFL || dos::host::CatchesSignal(SIGFPE)) std::exit(20);
+        dos::SetVector(dos::kVectorDivideError, dos::HandlerVector(WriteMarkerAndEnd));
+        if (!dos::host::CatchesSignal(SIGFPE)) std::exit(21);
+        std::raise(SIGFPE);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(11), "divide error handler");
+}
+
 TEST_F(MachineDeathTest, DivideFaultWithoutAProgramHandlerEndsTheProcess) {
   EXPECT_EXIT(
       {
