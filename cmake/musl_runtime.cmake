@@ -36,9 +36,10 @@ endfunction()
 _pell_musl_probe(_musl_usable)
 
 if(_musl_usable)
-  # GCC's own pieces: its freestanding headers, its start and end objects for static programs,
-  # and libgcc for the arithmetic helpers the compiler may call.
-  foreach(piece crtbeginT.o crtend.o include)
+  # GCC's own pieces: its freestanding headers and libgcc for the arithmetic helpers the compiler
+  # may call. Not its start and end objects: they register unwind tables, which nothing reads
+  # without exceptions (runtime/musl/dso_handle.cpp defines the one symbol they would give).
+  foreach(piece include)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${piece}
                     OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
     string(REPLACE "." "_" _name "${piece}")
@@ -81,10 +82,10 @@ if(_musl_usable)
   # data and headers in one segment: fewer mappings, fewer first-touch faults at each start.
   set(PELL_MUSL_LINK_OPTIONS
       -static -nostdlib -nostartfiles -Wl,--gc-sections -Wl,-z,noseparate-code
-      "${_musl_lib}/crt1.o" "${_musl_lib}/crti.o" "${_gcc_crtbeginT_o}")
+      "${_musl_lib}/crt1.o" "${_musl_lib}/crti.o")
   set(PELL_MUSL_LINK_LIBRARIES
       -Wl,--start-group "${_musl_lib}/libc.a" "${_gcc_libgcc}" -Wl,--end-group
-      "${_gcc_crtend_o}" "${_musl_lib}/crtn.o")
+      "${_musl_lib}/crtn.o")
   file(GLOB PELL_MUSL_RUNTIME_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/runtime/musl/*.cpp")
 
   # Proof that this compiler, these headers and this C library make a program that runs.

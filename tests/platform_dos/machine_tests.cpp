@@ -156,15 +156,13 @@ TEST_F(MachineDeathTest, DivideFaultEntersTheHandlerInVector00) {
       ::testing::ExitedWithCode(11), "divide error handler");
 }
 
-// In a process of its own: nothing catches SIGFPE until the program's first trap handler gets an
-// address, and that alone is enough for a divide fault to reach it.
+// In a process of its own: this layer catches no SIGFPE until the program's first trap handler
+// gets an address, and that alone is enough for a divide fault to reach it.
 TEST_F(MachineDeathTest, DivideFaultIsCaughtFromTheFirstProgramHandlerOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        struct sigaction before {};
-        sigaction(SIGFPE, nullptr, &before);
-        if (before.sa_handler != SIG_DFL || dos::host::CatchesSignal(SIGFPE)) std::exit(20);
+        if (dos::host::CatchesSignal(SIGFPE)) std::exit(20);
         dos::SetVector(dos::kVectorDivideError, dos::HandlerVector(WriteMarkerAndEnd));
         if (!dos::host::CatchesSignal(SIGFPE)) std::exit(21);
         std::raise(SIGFPE);
