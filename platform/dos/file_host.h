@@ -55,8 +55,9 @@ struct ComponentMatch {
   std::string host_name;  // Found, Occupied: the entry; Missing: the name a new entry gets
   struct stat status {};  // Found: the entry, links followed
 };
-ComponentMatch MatchComponent(const std::string& directory, std::string_view component,
-                              NameChecks checks);
+// `identity` is the directory's own status.
+ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
+                              std::string_view component, NameChecks checks);
 
 // Whether a host name is one the DOS view can list: a valid 8.3 name, no device, no padding.
 // (An entry with a twin spelling is not listed either; that takes the whole directory.)

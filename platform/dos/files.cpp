@@ -184,9 +184,10 @@ DosResult<Handle> Open(std::string_view path, OpenAccess access) {
   if (resolved->device != DeviceKind::None)
     return OpenDevice(*handle, resolved->device, path, access);
   if (!resolved->exists) return Fail(DosError::FileNotFound);
-  // A directory, a pipe or a socket is no file DOS could open.
-  if (!IsOrdinaryFile(resolved->host_path)) return Fail(DosError::AccessDenied);
-  if (access != OpenAccess::Read && IsReadOnlyOnHost(resolved->host_path)) {
+  // A directory, a pipe or a socket is no file DOS could open. DOS's read-only attribute is the
+  // owner-write bit; the check is ours because the host lets root write anyway.
+  if (!S_ISREG(resolved->status.st_mode)) return Fail(DosError::AccessDenied);
+  if (access != OpenAccess::Read && (resolved->status.st_mode & S_IWUSR) == 0) {
     return Fail(DosError::AccessDenied);
   }
   return OpenOnDisk(*handle, resolved->host_path, FlagsFor(access), access);
