@@ -329,6 +329,29 @@ TEST_F(InterpreterTest, ScriptedRefusalsAreReportedAndTheRestGoesOn) {
   EXPECT_FALSE(fs::exists(dir_.path() / "OUT.LST"));
 }
 
+// A listing that could not be written whole is not left behind to be read as if it were: the
+// file that `>` made is removed. A file appended to keeps what it held.
+TEST_F(InterpreterTest, RedirectionFileThatCouldNotBeWrittenWholeIsRemoved) {
+  auto scripted = [](const std::string& rules) {
+    return testing_support::EnvironmentWith(testing_support::EnvironmentWithout({}),
+                                            {"PELL_SCRIPTED_DOS=" + rules});
+  };
+  for (const std::string& program : {kPlain, kNdos}) {
+    EXPECT_EQ(Run(program, "DIR SRC > OUT.LST", scripted("write#1=29")).output,
+              "Insufficient disk space\r\n")
+        << program;
+    EXPECT_FALSE(fs::exists(dir_.path() / "OUT.LST")) << program;
+  }
+  WriteFile(dir_.path() / "LOG.TXT", "kept\r\n");
+  EXPECT_EQ(Run(kPlain, "DIR SRC >> LOG.TXT", scripted("write#1=29")).output,
+            "Insufficient disk space\r\n");
+  EXPECT_EQ(ReadFile(dir_.path() / "LOG.TXT"), "kept\r\n");
+  // A refused close is as bad as a refused write: the data may not have reached the disk.
+  EXPECT_EQ(Run(kNdos, "DIR SRC > OUT.LST", scripted("close#1=5")).output,
+            "Insufficient disk space\r\n");
+  EXPECT_FALSE(fs::exists(dir_.path() / "OUT.LST"));
+}
+
 TEST_F(InterpreterTest, ReadsCommandLinesFromStandardInputUntilExit) {
   ProgramRun run;
   run.path = BuiltProgram(kNdos);
