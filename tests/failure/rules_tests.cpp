@@ -132,7 +132,8 @@ TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
     StartRow(row.version);
     // The failing call's extended error, as 59h reports it from inside int 24h.
     ASSERT_TRUE(dos::script::LoadRules("open=crit=0C,x=20"));
-    EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), kFailedRun);
+    EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }),
+              kFailedRun);
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
   }
@@ -181,7 +182,10 @@ TEST_F(Rules, MemoryAnswers) {
   for (const auto& row : kFatal) {
     StartRun();
     output_.clear();
-    EXPECT_EQ(RunToEnd([&] { (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0}); }), kFailedRun);
+    EXPECT_EQ(RunToEnd([&] {
+                (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0});
+              }),
+              kFailedRun);
     EXPECT_EQ(output_, row.expected);
   }
 }

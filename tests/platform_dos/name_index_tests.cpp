@@ -129,12 +129,12 @@ TEST_P(IndexAndScan, AgreeOnWhatANameMeans) {
     std::string meant;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"touch OdD", "ODD", "OdD"},            // neither direct spelling: the index's
-           {"touch oDD", "OdD", ""},                // two unusual spellings: neither
+           {"touch OdD", "ODD", "OdD"},  // neither direct spelling: the index's
+           {"touch oDD", "OdD", ""},     // two unusual spellings: neither
            {"rm oDD OdD && touch odd", "ODD", "odd"},
-           {"touch ODD", "Odd", ""},                // the two direct spellings: neither
+           {"touch ODD", "Odd", ""},  // the two direct spellings: neither
            {"rm odd ODD && touch 'FOO .TXT' FoO.txt", "FOO.TXT", "FoO.txt"},  // no padded name
-           {"rm FoO.txt", "foo.txt", ""},          // "FOO .TXT" is reached by no text
+           {"rm FoO.txt", "foo.txt", ""},  // "FOO .TXT" is reached by no text
            {"touch Fo.Dat && ln -s nowhere FO.DAT", "FO.DAT", ""},  // a dead link is a twin too
            {"rm FO.DAT", "FO.DAT", "Fo.Dat"},
        }) {
@@ -178,8 +178,8 @@ TEST_F(RememberedWalk, EndsWithAMountOnTheWay) {
   fs::create_directories(Host("other/inner"));
   fs::create_directories(Host("other/INNER"));
   Touch("other/inner/file");
-  std::string mount = "mount --bind '" + Host("other").string() + "' '" + Host("sub").string() +
-                      "' 2>/dev/null";
+  std::string mount =
+      "mount --bind '" + Host("other").string() + "' '" + Host("sub").string() + "' 2>/dev/null";
   if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bind mounts are not permitted here";
   // Beneath the mount, "INNER" now has a twin: the remembered walk must not answer for it.
   dos::DosResult<dos::host::ResolvedPath> resolved = dos::host::Resolve("SUB\\INNER\\FILE");

@@ -38,9 +38,9 @@ TEST(IsValidDosName, AcceptsEightThreeNamesOfDosCharacters) {
     EXPECT_TRUE(dos::host::IsValidDosName(name)) << name;
   }
   // "README." carries padding: DOS text drops it, so no host name may hold it.
-  for (std::string_view name : {"", ".TXT", "ABCDEFGHI", "A.ABCD", "A.B.C", "A B", "A+B", "A*B",
-                                "A?", "a", "A;B", "A=B", "A,B", "A[B]", "A\"B", "README.",
-                                "README "}) {
+  for (std::string_view name :
+       {"", ".TXT", "ABCDEFGHI", "A.ABCD", "A.B.C", "A B", "A+B", "A*B", "A?", "a", "A;B", "A=B",
+        "A,B", "A[B]", "A\"B", "README.", "README "}) {
     EXPECT_FALSE(dos::host::IsValidDosName(name)) << name;
   }
 }
