@@ -41,8 +41,7 @@ bool IsDiskError(const dos::CriticalError& error) {
 }
 
 bool& CriticalHandlerRunning() {
-  static bool running = false;
-  return running;
+  return ending::State().critical_handler_running;
 }
 
 // The handler never returns to DOS: it ends the run. Like the end's own mark, this one only
@@ -113,10 +112,6 @@ bool NotEnoughMemory(const dos::MemoryAnswer& answer) {
 }
 
 namespace ending {
-
-void ResetCriticalHandler() {
-  CriticalHandlerRunning() = false;
-}
 
 // Vector 24h. DOS's own abort, retry or ignore question is never asked: the failure becomes an
 // error number at once, and the failed call is not resumed.
