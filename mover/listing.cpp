@@ -49,9 +49,6 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
 }
 
 std::optional<ErrorNumber> ListingGuardError(RunState& state) {
-  if (!ComposeListingCommand(state.deliverable.dialect, state.target_directory)) {
-    return ErrorNumber::BadFileName;
-  }
   // Every file is created through the current directory's DOS form; one that names another
   // directory, or none, would put the files where nobody asked for them.
   if (!dos::GetCurrentDirectory(0)) return ErrorNumber::PathNotFound;
@@ -71,8 +68,12 @@ std::optional<ErrorNumber> ListingGuardError(RunState& state) {
 
 void RunListingCommand(RunState& state) {
   EnterStep(StepLocation(kStepListing, 1));
+  // A target the dialect's interpreter cannot be handed literally is refused first.
+  std::optional<std::string> command =
+      ComposeListingCommand(state.deliverable.dialect, state.target_directory);
+  if (!command) RaiseError(ErrorNumber::BadFileName);
   if (std::optional<ErrorNumber> refused = ListingGuardError(state)) RaiseError(*refused);
-  state.command_text = *ComposeListingCommand(state.deliverable.dialect, state.target_directory);
+  state.command_text = std::move(*command);
   EnterStep(StepLocation(kStepListing, 2));
   RunCommand(state.command_text);
 }
@@ -112,7 +113,7 @@ void CollectZeroByteNames(RunState& state) {
 
 void RemoveListingFile(RunState& state) {
   EnterStep(StepLocation(kStepRemoveListing, 1));
-  state.command_text = kRemoveListingCommand;
+  state.command_text = RemoveListingCommand();
   RunCommand(state.command_text);
 }
 
