@@ -72,7 +72,12 @@ void RunListingCommand(RunState& state) {
   std::optional<std::string> command =
       ComposeListingCommand(state.deliverable.dialect, state.target_directory);
   if (!command) RaiseError(ErrorNumber::BadFileName);
-  if (std::optional<ErrorNumber> refused = ListingGuardError(state)) RaiseError(*refused);
+  // A command too long for the interpreter is refused by the call itself before anything else is
+  // looked at, whatever the directory it names (which DOS may not even be able to look up).
+  bool fits = command->size() <= kMaxCommandText;
+  if (std::optional<ErrorNumber> refused = fits ? ListingGuardError(state) : std::nullopt) {
+    RaiseError(*refused);
+  }
   state.command_text = std::move(*command);
   EnterStep(StepLocation(kStepListing, 2));
   RunCommand(state.command_text);
