@@ -5,7 +5,7 @@
 #  2. each program's cost per file at 10,000 files against that at 1,000;
 #  3. the peak memory (maximum resident set) of a 10,000-file pellaxo run against a 0-file run.
 # Usage: bench/move_files.sh [build-dir]   (a Release build gives the figures of the README)
-#   RUNS (default 5) and RUNS_10000 (default 3) set the timed runs per command.
+#   ROUNDS (default 7) and ROUNDS_10000 (default 3) set the timed runs per command.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 work=$(mktemp -d)
@@ -20,23 +20,32 @@ cd "$1/src" && seq -f "F%05g.DAT" 1 "$2" | xargs -r touch
 PREP
 chmod +x "$work/prepare"
 
-run_case() {  # files, runs -> medians of pellaxo, pelluxo, find (seconds), one per line
-  local files=$1 runs=$2
-  echo "== $files files" >&2
-  hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/result.json" \
-    --prepare "$work/prepare $work $files" \
-    "cd $work/dest && $build/pellaxo $work/src > /dev/null" \
-    "cd $work/dest && $build/pelluxo $work/src > /dev/null" \
-    "find $work/src -maxdepth 1 -type f -empty -exec mv {} $work/dest \\;" >&2
-  python3 - "$work/result.json" <<'PY'
-import json, sys
-print(" ".join(f'{r["median"]:.4f}' for r in json.load(open(sys.argv[1]))["results"]))
+# Rounds of the three commands in turn, each run on freshly made files, so that a change in the
+# machine's load meets every command alike: the medians are over the rounds.
+run_case() {  # files, rounds -> medians of pellaxo, pelluxo, find (seconds), one line
+  local files=$1 rounds=$2
+  echo "== $files files, $rounds rounds" >&2
+  for round in $(seq "$rounds"); do
+    hyperfine --style none --runs 1 --export-json "$work/result.$files.$round.json" \
+      --prepare "$work/prepare $work $files" \
+      "cd $work/dest && $build/pellaxo $work/src > /dev/null" \
+      "cd $work/dest && $build/pelluxo $work/src > /dev/null" \
+      "find $work/src -maxdepth 1 -type f -empty -exec mv {} $work/dest \\;"
+  done
+  python3 - "$work" "$files" "$rounds" <<'PY'
+import json, statistics, sys
+work, files, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+times = [[], [], []]
+for round in range(1, rounds + 1):
+    for pooled, result in zip(times, json.load(open(f"{work}/result.{files}.{round}.json"))["results"]):
+        pooled.extend(result["times"])
+print(" ".join(f"{statistics.median(pooled):.4f}" for pooled in times))
 PY
 }
 
-cd "$work/dest"
-read -r axo1 uxo1 find1 < <(run_case 1000 "${RUNS:-5}")
-read -r axo10 uxo10 find10 < <(run_case 10000 "${RUNS_10000:-3}")
+cd "$work"
+read -r axo1 uxo1 find1 < <(run_case 1000 "${ROUNDS:-7}")
+read -r axo10 uxo10 find10 < <(run_case 10000 "${ROUNDS_10000:-3}")
 
 peak() {  # files -> maximum resident set in KiB of one pellaxo run
   "$work/prepare" "$work" "$1"

@@ -6,7 +6,9 @@
 #
 #   PELL_MUSL_RUNTIME        true when such executables can be built here
 #   pell_use_musl_runtime(target)   builds `target` that way (its sources compiled for musl)
-#   pell_sources_of(out target...)  every source of the targets and the libraries they link
+#   pell_sources_of(out_sources out_includes target...)
+#                            every source of the targets and the libraries they link, and the
+#                            include directories they use
 
 option(PELL_MUSL "Build the interpreter statically against musl when musl-dev is installed" ON)
 
@@ -121,9 +123,11 @@ elseif(PELL_MUSL AND NOT PELL_SANITIZE AND NOT PELL_FUZZERS)
   message(STATUS "Interpreter: static glibc build (no musl-dev found)")
 endif()
 
-# The sources of the targets and, recursively, of the libraries they link, as absolute paths.
-function(pell_sources_of out)
+# The sources of the targets and, recursively, of the libraries they link, as absolute paths,
+# and the include directories those targets use.
+function(pell_sources_of out_sources out_includes)
   set(sources "")
+  set(includes "")
   set(pending ${ARGN})
   set(seen "")
   while(pending)
@@ -141,19 +145,27 @@ function(pell_sources_of out)
         list(APPEND sources "${source}")
       endforeach()
       get_target_property(links ${target} LINK_LIBRARIES)
+      get_target_property(target_includes ${target} INCLUDE_DIRECTORIES)
     else()
       get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+      get_target_property(target_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
     endif()
     if(links)
       list(APPEND pending ${links})
     endif()
+    if(target_includes)
+      list(APPEND includes ${target_includes})
+    endif()
   endwhile()
   list(REMOVE_DUPLICATES sources)
-  set(${out} ${sources} PARENT_SCOPE)
+  list(REMOVE_DUPLICATES includes)
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_includes} ${includes} PARENT_SCOPE)
 endfunction()
 
 function(pell_use_musl_runtime target)
   target_sources(${target} PRIVATE ${PELL_MUSL_RUNTIME_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${PELL_MUSL_COMPILE_OPTIONS})
   target_link_options(${target} PRIVATE ${PELL_MUSL_LINK_OPTIONS})
   target_link_libraries(${target} PRIVATE ${PELL_MUSL_LINK_LIBRARIES})
