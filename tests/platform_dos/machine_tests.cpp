@@ -200,4 +200,23 @@ TEST_F(MachineDeathTest, CtrlCIsIgnoredOnlyWhileCheckingIsOff) {
       ::testing::KilledBySignal(SIGINT), "");
 }
 
+// The flag is given back and taken again around every command; each change reaches SIGINT, and
+// after a reset the next setting does so even when it is the same as before.
+TEST_F(Machine, EveryChangeOfTheBreakFlagReachesSigint) {
+  auto sigint_ignored = [] {
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
+  };
+  for (bool on : {false, false, true, true, false}) {
+    dos::SetBreakChecking(on);
+    EXPECT_EQ(sigint_ignored(), !on);
+    EXPECT_EQ(dos::GetBreakChecking(), on);
+  }
+  std::signal(SIGINT, SIG_DFL);
+  dos::host::ResetMachine();
+  dos::SetBreakChecking(false);
+  EXPECT_TRUE(sigint_ignored());
+}
+
 }  // namespace
