@@ -6,9 +6,9 @@
 #
 #   PELL_MUSL_RUNTIME        true when such executables can be built here
 #   pell_use_musl_runtime(target)   builds `target` that way (its sources compiled for musl)
-#   pell_sources_of(out_sources out_includes target...)
-#                            every source of the targets and the libraries they link, and the
-#                            include directories they use
+#   pell_build_inputs_of(prefix target...)
+#                            the sources, include directories and definitions of the targets
+#                            and the libraries they link
 
 option(PELL_MUSL "Build the interpreter statically against musl when musl-dev is installed" ON)
 
@@ -123,11 +123,13 @@ elseif(PELL_MUSL AND NOT PELL_SANITIZE AND NOT PELL_FUZZERS)
   message(STATUS "Interpreter: static glibc build (no musl-dev found)")
 endif()
 
-# The sources of the targets and, recursively, of the libraries they link, as absolute paths,
-# and the include directories those targets use.
-function(pell_sources_of out_sources out_includes)
+# What building the targets and, recursively, the libraries they link takes, for a build that
+# compiles their sources again: <prefix>_SOURCES (absolute paths), <prefix>_INCLUDES and
+# <prefix>_DEFINITIONS, each target's own ones and those it passes on.
+function(pell_build_inputs_of prefix)
   set(sources "")
   set(includes "")
+  set(definitions "")
   set(pending ${ARGN})
   set(seen "")
   while(pending)
@@ -137,6 +139,8 @@ function(pell_sources_of out_sources out_includes)
     endif()
     list(APPEND seen ${target})
     get_target_property(type ${target} TYPE)
+    set(properties INTERFACE_LINK_LIBRARIES INTERFACE_INCLUDE_DIRECTORIES
+                   INTERFACE_COMPILE_DEFINITIONS)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(dir ${target} SOURCE_DIR)
       get_target_property(target_sources ${target} SOURCES)
@@ -144,23 +148,27 @@ function(pell_sources_of out_sources out_includes)
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}")
         list(APPEND sources "${source}")
       endforeach()
-      get_target_property(links ${target} LINK_LIBRARIES)
-      get_target_property(target_includes ${target} INCLUDE_DIRECTORIES)
-    else()
-      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
-      get_target_property(target_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+      list(APPEND properties LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS)
     endif()
-    if(links)
-      list(APPEND pending ${links})
-    endif()
-    if(target_includes)
-      list(APPEND includes ${target_includes})
-    endif()
+    foreach(property ${properties})
+      get_target_property(values ${target} ${property})
+      if(NOT values)
+        continue()
+      elseif(property MATCHES "LINK_LIBRARIES")
+        list(APPEND pending ${values})
+      elseif(property MATCHES "INCLUDE_DIRECTORIES")
+        list(APPEND includes ${values})
+      else()
+        list(APPEND definitions ${values})
+      endif()
+    endforeach()
   endwhile()
-  list(REMOVE_DUPLICATES sources)
-  list(REMOVE_DUPLICATES includes)
-  set(${out_sources} ${sources} PARENT_SCOPE)
-  set(${out_includes} ${includes} PARENT_SCOPE)
+  foreach(kind sources includes definitions)
+    list(REMOVE_DUPLICATES ${kind})
+  endforeach()
+  set(${prefix}_SOURCES ${sources} PARENT_SCOPE)
+  set(${prefix}_INCLUDES ${includes} PARENT_SCOPE)
+  set(${prefix}_DEFINITIONS ${definitions} PARENT_SCOPE)
 endfunction()
 
 function(pell_use_musl_runtime target)
