@@ -1,0 +1,244 @@
+// Both programs while another process changes the file system under them, at the moment that
+// hurts most, found with inotify by the race helper (tests/e2e/tools/race_helper.cpp):
+// - a directory renamed so that the source's DOS name comes to mean another directory, once
+//   the delete phase runs;
+// - a file with data slipped into the current directory, as a hard link, between the look that
+//   finds a name free and the create of that name;
+// - the same rename made beneath a bindfs (FUSE) view of the tree, whose changes no inotify
+//   watch on the view reports, so that only a fresh look can see them.
+// Every run checks the whole tree afterwards: no file with data is deleted or cut anywhere,
+// every zero-byte file still stands in the source or, empty, in the destination, and the count
+// line counts what was really moved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/support/moves.h"
+#include "e2e/support/mounts.h"
+#include "e2e/support/report.h"
+#include "e2e/support/snapshot.h"
+#include "e2e/support/watcher.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::AfterRename;
+using testing_support::CheckOnlyMoves;
+using testing_support::Entry;
+using testing_support::kDeleting;
+using testing_support::kFinding;
+using testing_support::kMoving;
+using testing_support::kPellaxo;
+using testing_support::kPelluxo;
+using testing_support::Mounted;
+using testing_support::MoveCheck;
+using testing_support::Program;
+using testing_support::ReadFile;
+using testing_support::ReportHead;
+using testing_support::ReportTail;
+using testing_support::RunMover;
+using testing_support::RunResult;
+using testing_support::Snapshot;
+using testing_support::TakeSnapshot;
+using testing_support::TempDir;
+using testing_support::Upper;
+using testing_support::Watcher;
+using testing_support::WriteFile;
+using Faults = std::vector<std::string>;
+
+const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
+
+std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
+
+std::string ZeroName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, i % 4 == 0 ? "Z%03d" : "Z%03d.TXT", i);
+  return name;
+}
+
+// What the interpreter said during the delete phase, one entry a line, when the report is
+// otherwise whole; the count line's number goes to `moved`.
+std::vector<std::string> DeletePhaseMessages(const std::string& output, const Program& program,
+                                             const std::string& target, int moved) {
+  std::string head = ReportHead(target) + std::string(kFinding) + std::string(kMoving) +
+                     std::string(kDeleting);
+  std::string tail = ReportTail(program, moved);
+  EXPECT_TRUE(output.starts_with(head) && output.ends_with(tail)) << output;
+  if (!output.starts_with(head) || !output.ends_with(tail) ||
+      output.size() < head.size() + tail.size()) {
+    return {"<report not as expected>"};
+  }
+  std::string middle = output.substr(head.size(), output.size() - head.size() - tail.size());
+  std::vector<std::string> lines;
+  std::istringstream in(middle);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---- A name that changes meaning during the delete phase ----
+
+constexpr int kSourceFiles = 600;
+// Runs of each case and program; a run through FUSE costs about four plain ones.
+constexpr int kRuns = 2;
+constexpr int kRunsThroughBindfs = 1;
+
+struct RenameCase {
+  std::string label;
+  std::string source_parent;  // the host name of the source's parent ("data")
+  std::string written;        // how the command tail writes it
+  std::string other;          // the host name the other tree is renamed to
+  bool other_holds_data;      // the other tree's files hold data, or are empty
+  bool source_moves_away;     // the source's parent is renamed to "old" first: a swap
+};
+
+const std::vector<RenameCase> kRenameCases = {
+    {"a twin DATA appears beside data", "data", "data", "DATA", true, false},
+    {"a twin dATA appears beside Data", "Data", "Data", "dATA", true, false},
+    {"the source's parent is swapped for another directory", "data", "data", "data", false, true},
+};
+
+// root/<parent>/src holds the zero-byte files, root/other/SRC the same names, root/dest is
+// the current directory.
+struct RenameStage {
+  TempDir root;
+  explicit RenameStage(const RenameCase& c) {
+    fs::create_directories(root.path() / c.source_parent / "src");
+    fs::create_directories(root.path() / "other" / "SRC");
+    fs::create_directory(root.path() / "dest");
+    for (int i = 0; i < kSourceFiles; ++i) {
+      WriteFile(root.path() / c.source_parent / "src" / ZeroName(i), "");
+      WriteFile(root.path() / "other" / "SRC" / ZeroName(i),
+                c.other_holds_data ? "data of " + ZeroName(i) : "");
+    }
+    WriteFile(root.path() / c.source_parent / "src" / "KEEP.BIN", "keep");
+  }
+};
+
+struct RenameOutcome {
+  bool renamed = false;
+  int deleted_after_rename = 0;  // delete commands that went out after the rename
+  int kept = 0;                  // zero-byte sources left in the source
+  std::vector<std::string> faults;
+};
+
+// The run sees the tree at `view` when one is given (a bindfs view of the stage's root), else
+// at the root itself; the helper always watches and renames beneath, in the root.
+RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const RenameStage& stage,
+                            long after, const fs::path& view) {
+  const fs::path& root = stage.root.path();
+  fs::path base = view.empty() ? root : view;
+  std::vector<std::string> renames;
+  Snapshot expected = TakeSnapshot(root);
+  std::string source_now = c.source_parent + "/src";
+  if (c.source_moves_away) {
+    renames = {(root / c.source_parent).string(), (root / "old").string()};
+    expected = AfterRename(expected, c.source_parent, "old");
+    source_now = "old/src";
+  }
+  renames.push_back((root / "other").string());
+  renames.push_back((root / c.other).string());
+  expected = AfterRename(expected, "other", c.other);
+  std::string argument = (base / c.written / "src").string();
+
+  std::vector<std::string> args = {"rename", (root / c.source_parent / "src").string(),
+                                   std::to_string(after)};
+  args.insert(args.end(), renames.begin(), renames.end());
+  Watcher watcher(args);
+  RunResult result = RunMover(program, base / "dest", argument);
+  std::string said = watcher.Finish();
+
+  RenameOutcome outcome;
+  outcome.renamed = said.starts_with("renamed");
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  Snapshot after_run = TakeSnapshot(root);
+  MoveCheck check = CheckOnlyMoves(expected, after_run, source_now, "dest");
+  outcome.faults = check.faults;
+  for (int i = 0; i < kSourceFiles; ++i) {
+    outcome.kept += after_run.contains(source_now + "/" + ZeroName(i));
+  }
+  outcome.deleted_after_rename = kSourceFiles - outcome.kept - static_cast<int>(after);
+  std::vector<std::string> messages =
+      DeletePhaseMessages(result.output, program, TargetOf(argument), check.moved);
+  // The re-check before each delete sees the change: no delete command goes out for a name
+  // that has become ambiguous or now lies in another directory, so the interpreter is never
+  // asked to delete a file it cannot find. The one command whose check came just before the
+  // rename may still find the name changed.
+  EXPECT_LE(messages.size(), 1u) << result.output;
+  return outcome;
+}
+
+// `through_bindfs`: the run works through a bindfs view of the stage, and the renames are made
+// beneath it, where no inotify watch on the view hears of them.
+void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int runs,
+                                std::mt19937& random, bool through_bindfs) {
+  std::uniform_int_distribution<long> after(1, kSourceFiles - 50);
+  int hits = 0, kept = 0, late_deletes = 0;
+  for (int run = 0; run < runs; ++run) {
+    long at = after(random);
+    SCOPED_TRACE(c.label + (through_bindfs ? " through bindfs" : "") + " (" + program.name +
+                 ") renamed after delete " + std::to_string(at));
+    RenameStage stage(c);
+    TempDir view_point;
+    std::optional<Mounted> view;
+    if (through_bindfs) {
+      view.emplace(Mounted::Bindfs(stage.root.path(), view_point.path()));
+      if (!view->ok()) GTEST_SKIP() << view->error();
+    }
+    RenameOutcome outcome =
+        RunWithRename(c, program, stage, at, through_bindfs ? view_point.path() : fs::path());
+    view.reset();
+    EXPECT_TRUE(outcome.renamed);
+    hits += outcome.renamed && outcome.kept > 0;
+    kept += outcome.kept;
+    late_deletes += std::max(0, outcome.deleted_after_rename);
+    if (c.other_holds_data) {
+      // Files with data lie in a directory the user never named: none may go.
+      EXPECT_EQ(outcome.faults, Faults{});
+    } else {
+      // The swap: the delete command already on its way when the directory changed may take
+      // the other directory's file of that one name; no further command may.
+      EXPECT_LE(outcome.faults.size(), 1u) << ::testing::PrintToString(outcome.faults);
+      for (const std::string& fault : outcome.faults) {
+        EXPECT_TRUE(fault.starts_with("lost data/SRC/")) << fault;
+      }
+    }
+  }
+  std::cout << c.label << (through_bindfs ? " through bindfs" : "") << " (" << program.name
+            << "): " << runs << " runs, rename inside the delete phase in " << hits
+            << ", sources kept after it " << kept << ", sources deleted after the rename "
+            << late_deletes << "\n";
+  ::testing::Test::RecordProperty(c.label + (through_bindfs ? " (bindfs) " : " ") + program.name,
+                                  std::to_string(hits) + " of " + std::to_string(runs));
+}
+
+TEST(Race, NameThatChangesMeaningDuringTheDeletePhase) {
+  std::mt19937 random(9);
+  for (const RenameCase& c : kRenameCases) {
+    for (const Program& program : kBothPrograms) {
+      RenameDuringTheDeletePhase(c, program, kRuns, random, false);
+    }
+  }
+}
+
+// The same renames made beneath a bindfs view while the run works through the view: an index
+// kept by inotify would go on answering from before the rename.
+TEST(Race, RenameBeneathABindfsViewIsSeen) {
+  std::mt19937 random(19);
+  for (const RenameCase& c : kRenameCases) {
+    for (const Program& program : kBothPrograms) {
+      RenameDuringTheDeletePhase(c, program, kRunsThroughBindfs, random, true);
+      if (IsSkipped()) return;
+    }
+  }
+}
+
+}  // namespace
