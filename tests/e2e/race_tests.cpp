@@ -31,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testing_support::AfterRename;
 using testing_support::CheckOnlyMoves;
 using testing_support::Entry;
@@ -239,6 +240,102 @@ TEST(Race, RenameBeneathABindfsViewIsSeen) {
       if (IsSkipped()) return;
     }
   }
+}
+
+// ---- A file slipped in between the look that finds a name free and its create ----
+
+constexpr int kCreateFiles = 300;
+constexpr int kCreateRuns = 4;  // of each program
+// The helper's delay after it sees a create, spread over the time one create step takes.
+constexpr long kMostSlipDelayMicroseconds = 40;
+
+std::string CreateName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "F%03d.TXT", i);
+  return name;
+}
+
+struct Slips {
+  long slipped = 0, landed = 0, late = 0;
+};
+
+Slips ParseSlips(const std::string& said) {
+  Slips slips;
+  EXPECT_EQ(std::sscanf(said.c_str(), "slipped %ld landed %ld late %ld", &slips.slipped,
+                        &slips.landed, &slips.late),
+            3)
+      << said;
+  return slips;
+}
+
+std::string Precious(const std::string& name) { return "precious data of " + name + "\r\n\x1a"; }
+
+// The helper watches the current directory; each time the program creates one name, it links
+// a file with data in as the next name (each name its own file, kept in keep/). A link that
+// stands before the program's own create is found by it: the program passes the name over and
+// keeps its source. A create that truncated instead of failing would cut that file to zero
+// bytes, and its twin in keep/ with it.
+TEST(Race, FileSlippedInBeforeTheCreateIsNeverCut) {
+  Slips total;
+  int runs = 0, cut = 0;
+  for (int run = 0; run < kCreateRuns; ++run) {
+    for (const Program& program : kBothPrograms) {
+      SCOPED_TRACE(program.name + " run " + std::to_string(run));
+      TempDir root;
+      fs::create_directories(root.path() / "src");
+      fs::create_directories(root.path() / "dest");
+      fs::create_directories(root.path() / "keep");
+      std::string names;
+      for (int i = 0; i < kCreateFiles; ++i) {
+        WriteFile(root.path() / "src" / CreateName(i), "");
+        WriteFile(root.path() / "keep" / CreateName(i), Precious(CreateName(i)));
+        names += CreateName(i) + "\n";
+      }
+      WriteFile(root.path() / "names", names);
+      Snapshot before = TakeSnapshot(root.path());
+      std::string source = (root.path() / "src").string();
+
+      Watcher watcher({"link", (root.path() / "dest").string(), (root.path() / "names").string(),
+                       (root.path() / "keep").string(),
+                       std::to_string(kMostSlipDelayMicroseconds), std::to_string(run * 2 + 1)});
+      RunResult result = RunMover(program, root.path() / "dest", source);
+      Slips slips = ParseSlips(watcher.Finish());
+
+      // The links the helper made stand in the destination as it made them; with them counted
+      // as there from the start, the run may only have moved zero-byte files.
+      Snapshot after = TakeSnapshot(root.path());
+      Snapshot expected = before;
+      long links = 0;
+      for (int i = 0; i < kCreateFiles; ++i) {
+        std::string name = CreateName(i);
+        auto linked = after.find("dest/" + name);
+        if (linked == after.end() || !fs::equivalent(root.path() / "dest" / name,
+                                                     root.path() / "keep" / name)) {
+          continue;
+        }
+        ++links;
+        expected["dest/" + name] = before.at("keep/" + name);
+        cut += linked->second.content.empty();
+      }
+      EXPECT_EQ(links, slips.landed);
+      MoveCheck check = CheckOnlyMoves(expected, after, "src", "dest");
+      EXPECT_EQ(check.faults, Faults{});
+      EXPECT_EQ(check.moved, kCreateFiles - slips.landed);
+      EXPECT_EQ(result.output,
+                testing_support::FullReport(program, TargetOf(source), check.moved));
+      EXPECT_EQ(result.exit_code, 0);
+      total.slipped += slips.slipped;
+      total.landed += slips.landed;
+      total.late += slips.late;
+      ++runs;
+    }
+  }
+  std::cout << "create race: " << runs << " runs, " << total.slipped << " links slipped in, "
+            << total.landed << " stood before the program's create of their name, " << total.late
+            << " came after it, " << cut << " files with data cut to zero bytes\n";
+  RecordProperty("create_race_links", std::to_string(total.slipped));
+  RecordProperty("create_race_landed_before_create", std::to_string(total.landed));
+  RecordProperty("create_race_files_cut", cut);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 //     Prints "renamed after N" or, when standard input closes first, "not renamed".
 //   pell_race_helper link WATCH NAMES DATA MAX_DELAY_US SEED
 //     NAMES is a file of the names a run creates in WATCH, one a line, in the order it creates
-//     them. When the run creates one of them, a hard link to DATA is slipped in as the next
-//     name, after a random delay of 0 to MAX_DELAY_US microseconds. Runs until standard input
+//     them. When the run creates one of them, the next name is slipped in as a hard link to
+//     the file of that name in the directory DATA, after a random delay of 0 to MAX_DELAY_US
+//     microseconds. Runs until standard input
 //     closes, then prints "slipped S landed L late E": the links tried, those that stood before
 //     the run created that name, and those that came too late (the name was there already).
 //
@@ -132,7 +133,7 @@ int SlipInLinks(const std::string& watch, const std::string& names_file, const s
       WaitMicroseconds(delay(random));
       ours.insert(next);
       ++slipped;
-      if (link(data.c_str(), (watch + "/" + next).c_str()) == 0) {
+      if (link((data + "/" + next).c_str(), (watch + "/" + next).c_str()) == 0) {
         ++landed;
       } else if (errno == EEXIST) {
         ++late;
