@@ -35,17 +35,18 @@ constexpr uint32_t kNameRemoved = IN_DELETE | IN_MOVED_FROM;
 constexpr size_t kEventBufferSize = 16 * 1024;
 
 // File systems on which every change passes through this machine's kernel, so that inotify
-// hears of it. A network file system's changes made on another machine never do.
-constexpr std::array<unsigned long, 6> kLocalFileSystems = {
-    EXT4_SUPER_MAGIC, TMPFS_MAGIC, BTRFS_SUPER_MAGIC, XFS_SUPER_MAGIC, F2FS_SUPER_MAGIC,
-    OVERLAYFS_SUPER_MAGIC};
+// hears of it (ext2 and ext3 share ext4's magic number). A network file system's changes made on
+// another machine never do; nor do changes beneath a FUSE mount (sshfs, bindfs) or an overlay's
+// layers: on those every question goes to the file system itself.
+constexpr std::array<unsigned long, 5> kLocalFileSystems = {
+    EXT4_SUPER_MAGIC, TMPFS_MAGIC, BTRFS_SUPER_MAGIC, XFS_SUPER_MAGIC, F2FS_SUPER_MAGIC};
 
 struct DirectoryIndex {
   dev_t device = 0;
   ino_t inode = 0;
   int watch = -1;
   uint64_t last_asked = 0;
-  // Upper-cased normal form -> the unusual host spellings of it. Most directories hold none.
+  // Upper-cased host name -> its unusual spellings. Most directories hold none.
   std::unordered_map<std::string, std::vector<std::string>> spellings;
 };
 
@@ -88,8 +89,9 @@ bool HasNotify(Indexes& indexes) {
   return !indexes.unavailable;
 }
 
+// Host names are never padded: the key is the name itself in upper case.
 std::string KeyOf(std::string_view host_name) {
-  return UpperAscii(NormalForm(host_name));
+  return UpperAscii(host_name);
 }
 
 void AddName(DirectoryIndex& index, std::string_view name) {

@@ -9,9 +9,9 @@
 
 namespace dos::host {
 
-// The host names of `directory` that DOS sees as `key` (an upper-cased 8.3 normal form) and
-// that are spelled neither `key` nor its lower case, in no particular order. Those two spellings
-// are for the caller to try directly; everything else the DOS name could mean is here.
+// The host names of `directory` that equal `key` (upper case) ignoring ASCII case and that are
+// spelled neither `key` nor its lower case, in no particular order. Those two spellings are for
+// the caller to try directly; every other entry the name could mean is here.
 //
 // The answer comes from an index of the directory, built by one scan once the directory has been
 // asked about a few times (until then: nullopt, and the caller scans), and
@@ -21,7 +21,7 @@ namespace dos::host {
 std::optional<std::vector<std::string>> UnusualSpellings(const std::string& directory,
                                                          std::string_view key);
 
-// Whether a host name, seen as `key`, is one of the spellings the index has to hold.
+// Whether a host name, equal to `key` ignoring case, is one of the spellings the index holds.
 bool IsUnusualSpelling(std::string_view host_name, std::string_view key);
 
 // Drops every index and its watch (tests start from nothing).

@@ -1,5 +1,5 @@
-// DOS paths to host paths: drive C: is the host root, each component in its 8.3 normal form is
-// matched against the host directory, exact bytes first, else the entry the DOS view shows.
+// DOS paths to host paths: drive C: is the host root, and each component, its padding dropped,
+// names the one host entry whose name equals it ignoring ASCII case, or nothing at all.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,116 +37,74 @@ std::vector<std::string_view> Components(std::string_view path) {
   return components;
 }
 
-bool StatEntry(const std::string& directory, std::string_view name, struct stat* status) {
-  struct stat found;
-  if (stat(JoinHost(directory, name).c_str(), &found) != 0 || !IsDosKind(found)) return false;
-  if (status) *status = found;
-  return true;
-}
-
 std::string ParentOf(const std::string& directory) {
   size_t slash = directory.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : directory.substr(0, slash);
 }
 
-// The slow way, when neither direct spelling exists and the directory has no index: every entry
-// of the directory that DOS sees as `key`, the visible ones first.
-std::optional<std::string> ScanForName(const std::string& directory, std::string_view key,
-                                       struct stat* status) {
+// Whether the directory holds an entry of exactly this name, of whatever kind (a dangling link
+// counts: it is a name, and a twin of any other spelling).
+bool HasEntry(const std::string& directory, std::string_view name) {
+  struct stat status;
+  return lstat(JoinHost(directory, name).c_str(), &status) == 0;
+}
+
+// Every entry of the directory whose name is `key` ignoring case, by reading the directory.
+std::optional<std::vector<std::string>> ScanForKey(const std::string& directory,
+                                                   std::string_view key) {
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  bool best_visible = false;
+  std::vector<std::string> names;
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || UpperAscii(NormalForm(name)) != key) continue;
-    bool visible = IsVisibleName(name);
-    bool better = !best || (visible && !best_visible) ||
-                  (visible == best_visible && RanksBefore(name, *best, key));
-    struct stat entry_status;
-    if (!better || fstatat(dirfd(stream), entry->d_name, &entry_status, 0) != 0 ||
-        !IsDosKind(entry_status)) {
-      continue;
+    if (name.size() == key.size() && name != "." && name != ".." && UpperAscii(name) == key) {
+      names.emplace_back(name);
     }
-    best = std::string(name);
-    best_visible = visible;
-    if (status) *status = entry_status;
   }
   closedir(stream);
-  return best;
+  return names;
 }
 
-// The index's way to the same answer: its unusual spellings of `key`, best first, the first
-// that is still there. The direct spellings were tried and are not there.
-std::optional<std::string> BestUsableSpelling(const std::string& directory,
-                                              std::vector<std::string> spellings,
-                                              std::string_view key, struct stat* status) {
-  std::sort(spellings.begin(), spellings.end(), [&](const std::string& a, const std::string& b) {
-    bool a_visible = IsVisibleName(a);
-    if (a_visible != IsVisibleName(b)) return a_visible;
-    return RanksBefore(a, b, key);
-  });
-  for (std::string& name : spellings) {
-    if (StatEntry(directory, name, status)) return std::move(name);
-  }
-  return std::nullopt;
-}
-
-// The directories this process resolved last. A path names its file through a directory that
-// the previous call named the same way (a run creates every file in one directory), so the walk
-// from the root is made once and then only checked: the host directory it found must still be a
-// directory. One renamed or removed on the way fails that check and the path is walked again;
-// what the check cannot see is a better-ranked spelling of a component created meanwhile, which
-// then counts from the next walk on, as if it had been created a moment later.
-struct ResolvedDirectory {
-  std::string start;       // the host directory the walk began in
-  std::string dos_prefix;  // the path's components before the last, as written
-  std::string host_path;
-};
-constexpr size_t kResolvedDirectories = 8;
-
-std::vector<ResolvedDirectory>& ResolvedDirectories() {
-  static std::vector<ResolvedDirectory> directories;
-  return directories;
-}
-
-std::optional<std::string> CachedDirectory(const std::string& start, std::string_view prefix) {
-  std::vector<ResolvedDirectory>& cache = ResolvedDirectories();
-  for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
-    if (entry->start != start || entry->dos_prefix != prefix) continue;
-    struct stat status;
-    if (stat(entry->host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      std::rotate(cache.begin(), entry, entry + 1);  // most recently used first
-      return cache.front().host_path;
+// Every entry that equals `key` ignoring case: the two plain spellings looked at directly, the
+// unusual ones from the directory's index, or, without an index, one read of the directory.
+std::vector<std::string> EntriesEqualTo(const std::string& directory, std::string_view key) {
+  if (std::optional<std::vector<std::string>> unusual = UnusualSpellings(directory, key)) {
+    std::vector<std::string> names;
+    std::string lower = LowerAscii(key);
+    if (HasEntry(directory, key)) names.emplace_back(key);
+    if (lower != key && HasEntry(directory, lower)) names.push_back(std::move(lower));
+    for (std::string& name : *unusual) {
+      if (HasEntry(directory, name)) names.push_back(std::move(name));
     }
-    cache.erase(entry);
-    return std::nullopt;
+    return names;
   }
-  return std::nullopt;
+  return ScanForKey(directory, key).value_or(std::vector<std::string>{});
 }
 
-void RememberDirectory(const std::string& start, std::string_view prefix,
-                       const std::string& host_path) {
-  std::vector<ResolvedDirectory>& cache = ResolvedDirectories();
-  if (cache.size() == kResolvedDirectories) cache.pop_back();
-  cache.insert(cache.begin(), ResolvedDirectory{start, std::string(prefix), host_path});
+// The fixed preference of a one-command process: the upper-case spelling, then the lower-case
+// one, then whatever a read of the directory finds. When one entry alone equals the key, this is
+// that entry, as the full check would say.
+std::vector<std::string> PreferredEntry(const std::string& directory, std::string_view key) {
+  if (HasEntry(directory, key)) return {std::string(key)};
+  std::string lower = LowerAscii(key);
+  if (lower != key && HasEntry(directory, lower)) return {lower};
+  return ScanForKey(directory, key).value_or(std::vector<std::string>{});
 }
 
-// The text of the components before the last: the key under which their walk is remembered.
-std::string PrefixKey(const std::vector<std::string_view>& components) {
-  std::string key;
-  for (size_t i = 0; i + 1 < components.size(); ++i) {
-    key.append(components[i]);
-    key.push_back('\\');
-  }
-  return key;
+std::vector<std::string> CandidatesFor(const std::string& directory, std::string_view key,
+                                       NameChecks checks) {
+  return checks == NameChecks::Full ? EntriesEqualTo(directory, key)
+                                    : PreferredEntry(directory, key);
 }
 
-DosResult<std::string> StartDirectory(bool rooted) {
-  if (rooted) return std::string("/");
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return DosError::PathNotFound;
-  return std::string(buffer);
+// Whether a padded text, as it stands or with only its trailing blanks gone ("DATA." of
+// "DATA.  "), equals a host entry other than the one its normal form names.
+bool NamesAnEntryAsWritten(const std::string& directory, std::string_view component,
+                           std::string_view normal) {
+  std::string_view trimmed = component.substr(0, component.find_last_not_of(' ') + 1);
+  return !EntriesEqualTo(directory, UpperAscii(component)).empty() ||
+         (trimmed.size() != component.size() && trimmed.size() != normal.size() &&
+          !EntriesEqualTo(directory, UpperAscii(trimmed)).empty());
 }
 
 // A component that cannot name a host entry: only padding, or a wildcard.
@@ -170,7 +128,16 @@ ResolvedPath DirectoryAnswer(std::string directory) {
   return resolved;
 }
 
+DosResult<std::string> StartDirectory(bool rooted) {
+  if (rooted) return std::string("/");
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return DosError::PathNotFound;
+  return std::string(buffer);
+}
+
 }  // namespace
+
+NameChecks g_name_checks = NameChecks::Full;
 
 std::string JoinHost(const std::string& directory, std::string_view name) {
   std::string joined = directory;
@@ -188,35 +155,42 @@ std::string DosFormOfHostPath(std::string_view host_path) {
   return dos;
 }
 
-bool RanksBefore(std::string_view a, std::string_view b, std::string_view key) {
-  auto rank = [&](std::string_view name) {
-    if (name == key) return 0;
-    return name == LowerAscii(key) ? 1 : 2;
-  };
-  if (rank(a) != rank(b)) return rank(a) < rank(b);
-  return a < b;
-}
-
 bool IsVisibleName(std::string_view host_name) {
   return host_name != "." && host_name != ".." && IsValidDosName(UpperAscii(host_name)) &&
          DeviceForName(host_name) == DeviceKind::None;
 }
 
-std::optional<std::string> FindHostName(const std::string& directory, std::string_view normal_name,
-                                        bool exact_first, struct stat* status) {
-  std::string key = UpperAscii(normal_name);
-  std::string lower = LowerAscii(key);
-  if (exact_first && StatEntry(directory, normal_name, status)) return std::string(normal_name);
-  bool key_tried = exact_first && key == normal_name;
-  if (!key_tried && StatEntry(directory, key, status)) return key;
-  bool lower_tried = exact_first && lower == normal_name;
-  if (!lower_tried && StatEntry(directory, lower, status)) return lower;
-  // A new name, created in a growing directory, ends here every time: the index answers it
-  // without reading the directory again.
-  if (std::optional<std::vector<std::string>> spellings = UnusualSpellings(directory, key)) {
-    return BestUsableSpelling(directory, std::move(*spellings), key, status);
+ComponentMatch MatchComponent(const std::string& directory, std::string_view component,
+                              NameChecks checks) {
+  ComponentMatch match;
+  std::string normal = NormalForm(component);
+  if (IsUnusableName(normal)) return match;
+  std::vector<std::string> names = CandidatesFor(directory, UpperAscii(normal), checks);
+  if (names.size() > 1) {
+    match.kind = ComponentMatch::Kind::Ambiguous;
+    return match;
   }
-  return ScanForName(directory, key, status);
+  // Padding belongs to the text: "DATA." is "DATA", but where the host also holds an entry spelled
+  // as the text stands ("data."), the text could mean either, and so it means neither.
+  if (checks == NameChecks::Full && normal.size() != component.size() &&
+      NamesAnEntryAsWritten(directory, component, normal)) {
+    match.kind = ComponentMatch::Kind::Ambiguous;
+    return match;
+  }
+  if (names.empty()) {
+    match.host_name = std::move(normal);  // the name a new entry gets
+    return match;
+  }
+  match.host_name = std::move(names.front());
+  // A name that is there but is no file or directory (a dangling link, a pipe) names nothing, and
+  // no new entry can be made under it either.
+  if (stat(JoinHost(directory, match.host_name).c_str(), &match.status) != 0 ||
+      !IsDosKind(match.status)) {
+    match.kind = ComponentMatch::Kind::Occupied;
+    return match;
+  }
+  match.kind = ComponentMatch::Kind::Found;
+  return match;
 }
 
 DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
@@ -237,19 +211,7 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   DosResult<std::string> start = StartDirectory(rooted);
   if (!start) return start.error();
   std::string directory = *start;
-  std::string prefix = PrefixKey(components);
-  size_t first = 0;
-  bool walked = false;
-  if (components.size() > 1) {
-    if (std::optional<std::string> cached = CachedDirectory(*start, prefix)) {
-      directory = std::move(*cached);
-      first = components.size() - 1;
-    } else {
-      walked = true;
-    }
-  }
-  for (size_t i = first; i < components.size(); ++i) {
-    if (walked && i + 1 == components.size()) RememberDirectory(*start, prefix, directory);
+  for (size_t i = 0; i < components.size(); ++i) {
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
     if (component == ".") continue;
@@ -257,21 +219,50 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
       directory = ParentOf(directory);
       continue;
     }
-    std::string name = NormalForm(component);
-    if (IsUnusableName(name)) return last ? DosError::FileNotFound : DosError::PathNotFound;
-    struct stat status;
-    std::optional<std::string> host_name = FindHostName(directory, name, true, &status);
+    if (IsUnusableName(NormalForm(component))) {
+      return last ? DosError::FileNotFound : DosError::PathNotFound;
+    }
+    ComponentMatch match = MatchComponent(directory, component, g_name_checks);
     if (last) {
       ResolvedPath resolved;
-      resolved.host_path = JoinHost(directory, host_name ? *host_name : name);
-      resolved.exists = host_name.has_value();
-      resolved.is_directory = host_name && S_ISDIR(status.st_mode);
+      resolved.host_path = JoinHost(directory, match.host_name);
+      resolved.exists = match.kind == ComponentMatch::Kind::Found;
+      resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
+      resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
+      resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
       return resolved;
     }
-    if (!host_name || !S_ISDIR(status.st_mode)) return DosError::PathNotFound;
-    directory = JoinHost(directory, *host_name);
+    if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
+      return DosError::PathNotFound;
+    }
+    directory = JoinHost(directory, match.host_name);
   }
   return DirectoryAnswer(directory);
 }
 
+DosResult<ResolvedPath> ResolveFully(std::string_view dos_path) {
+  NameChecks saved = g_name_checks;
+  g_name_checks = NameChecks::Full;
+  DosResult<ResolvedPath> resolved = Resolve(dos_path);
+  g_name_checks = saved;
+  return resolved;
+}
+
+bool SameEntry(const std::string& host_path, const struct stat& expected) {
+  struct stat status;
+  return stat(host_path.c_str(), &status) == 0 && status.st_dev == expected.st_dev &&
+         status.st_ino == expected.st_ino;
+}
+
+bool MapsBack(std::string_view dos_path, const struct stat& expected) {
+  DosResult<ResolvedPath> resolved = ResolveFully(dos_path);
+  return resolved && resolved->exists && SameEntry(resolved->host_path, expected);
+}
+
 }  // namespace dos::host
+
+namespace dos {
+
+void SetNameChecks(NameChecks checks) { host::g_name_checks = checks; }
+
+}  // namespace dos
