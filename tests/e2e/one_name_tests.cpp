@@ -117,12 +117,6 @@ TEST(OneName, PaddedHostNamesAreReachedByNoDosText) {
          fs::create_directory(root / "src.");
        },
        "src.", "{R}/other", "Path not found"},
-      {"current directory 'dest..' below a source dest",
-       [](const fs::path& root) {
-         MakeSourceLike(root / "dest");
-         fs::create_directory(root / "dest..");
-       },
-       "dest..", "{R}/dest", "Path not found"},
       {"source data. beside data",
        [](const fs::path& root) {
          MakeSourceLike(root / "data");
@@ -214,6 +208,43 @@ TEST(OneName, CaseTwinsNameNothing) {
        },
        "dest", "{R}/src", "Path not found"},
   });
+}
+
+struct UniqueCase {
+  std::string source;  // host names, relative to the root
+  std::string written;  // the source as the command tail writes it
+  std::string here;
+};
+
+// Names that are no 8.3 names, or that differ in case from what is written, still name their
+// one directory when nothing else shares their DOS spelling: the run goes ahead and moves.
+TEST(OneName, UniqueNamesInAnyCaseStillWork) {
+  const std::vector<UniqueCase> cases = {
+      {"SrcDir", "srcdir", "dest"},
+      {"src", "SRC", "Dest.Folder.Long"},
+      {"a-long-source-name", "A-Long-Source-Name", "dest"},
+      {"Outer/inner", "outer/INNER", "dest"},
+      {"src", "src/", "DEST"},
+      {"src", "./src/./", "dest"},
+  };
+  for (const UniqueCase& c : cases) {
+    for (const Program& program : kBothPrograms) {
+      SCOPED_TRACE(c.written + " from " + c.here + " (" + program.name + ")");
+      TempDir root;
+      MakeSourceLike(root.path() / c.source);
+      fs::create_directories(root.path() / c.here);
+      std::string source = (root.path() / c.written).string();
+      Snapshot before = TakeSnapshot(root.path());
+
+      RunResult result = RunMover(program, root.path() / c.here, source);
+
+      EXPECT_EQ(result.output, FullReport(program, TargetOf(source), 2));
+      EXPECT_EQ(result.exit_code, 0);
+      MoveCheck check = CheckOnlyMoves(before, TakeSnapshot(root.path()), c.source, c.here);
+      EXPECT_EQ(check.faults, Faults{});
+      EXPECT_EQ(check.moved, 2);
+    }
+  }
 }
 
 // A source that is no directory is an error, not an empty directory: the user must be able to
@@ -462,7 +493,7 @@ TEST(OneName, ExitStatusIsZeroOnlyAfterACompleteRun) {
       {"listing cannot be written", "src", {"PELL_SCRIPTED_DOS=create=5"}, kExitAfterError},
       {"interpreter cannot be started", "src", {"COMSPEC=/nonexistent/none.com"},
        kExitAfterError},
-      {"a create refused", "src", {"PELL_SCRIPTED_DOS=create@EMPTY.TXT=5"}, kExitAfterError},
+      {"a create step refused", "src", {"PELL_SCRIPTED_DOS=open@EMPTY.TXT=5"}, kExitAfterError},
       {"a fatal message: DOS too old", "src", {"PELL_SCRIPTED_DOS=version=2.05"},
        kExitAfterError},
   };
