@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/support/moves.h"
 #include "e2e/support/mounts.h"
+#include "e2e/support/moves.h"
 #include "e2e/support/report.h"
 #include "e2e/support/snapshot.h"
 #include "support/run_program.h"
@@ -49,7 +49,9 @@ constexpr int kExitAfterError = 1;
 const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
 
 // The target directory the program makes of its command tail.
-std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
+std::string TargetOf(const std::string& argument) {
+  return Upper(argument) + "\\";
+}
 
 // A directory holding what a move would take (two zero-byte files) and what it must never take
 // (a file with data); its name is the only thing that differs between the cases.
@@ -211,7 +213,7 @@ TEST(OneName, CaseTwinsNameNothing) {
 }
 
 struct UniqueCase {
-  std::string source;  // host names, relative to the root
+  std::string source;   // host names, relative to the root
   std::string written;  // the source as the command tail writes it
   std::string here;
 };
@@ -329,7 +331,7 @@ TEST(OneName, ProgramInPaddedDirectoryStartsNoOtherInterpreter) {
 }
 
 struct ListingLookalike {
-  std::string name;  // a host file in the current directory, holding the user's data
+  std::string name;          // a host file in the current directory, holding the user's data
   bool is_the_listing_file;  // DOS reaches it as DIR1.LST
 };
 
@@ -491,11 +493,9 @@ TEST(OneName, ExitStatusIsZeroOnlyAfterACompleteRun) {
       {"source is the current directory", "dest", {}, kExitAfterError},
       {"missing source", "missing", {}, kExitAfterError},
       {"listing cannot be written", "src", {"PELL_SCRIPTED_DOS=create=5"}, kExitAfterError},
-      {"interpreter cannot be started", "src", {"COMSPEC=/nonexistent/none.com"},
-       kExitAfterError},
+      {"interpreter cannot be started", "src", {"COMSPEC=/nonexistent/none.com"}, kExitAfterError},
       {"a create step refused", "src", {"PELL_SCRIPTED_DOS=open@EMPTY.TXT=5"}, kExitAfterError},
-      {"a fatal message: DOS too old", "src", {"PELL_SCRIPTED_DOS=version=2.05"},
-       kExitAfterError},
+      {"a fatal message: DOS too old", "src", {"PELL_SCRIPTED_DOS=version=2.05"}, kExitAfterError},
   };
   for (const ExitCase& c : cases) {
     for (const Program& program : kBothPrograms) {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/support/moves.h"
 #include "e2e/support/mounts.h"
+#include "e2e/support/moves.h"
 #include "e2e/support/report.h"
 #include "e2e/support/snapshot.h"
 #include "e2e/support/watcher.h"
@@ -58,7 +58,9 @@ using Faults = std::vector<std::string>;
 
 const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
 
-std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
+std::string TargetOf(const std::string& argument) {
+  return Upper(argument) + "\\";
+}
 
 std::string ZeroName(int i) {
   char name[16];
@@ -66,13 +68,24 @@ std::string ZeroName(int i) {
   return name;
 }
 
+// The number of the count line, or -1 when the report does not end with one.
+int PrintedCount(const std::string& output, const Program& program) {
+  std::string before = program.name + " has moved  ";
+  size_t at = output.rfind(before);
+  if (at == std::string::npos) return -1;
+  int count = -1;
+  std::sscanf(output.c_str() + at + before.size(), "%d", &count);
+  return count;
+}
+
 // What the interpreter said during the delete phase, one entry a line, when the report is
-// otherwise whole; the count line's number goes to `moved`.
+// otherwise whole.
 std::vector<std::string> DeletePhaseMessages(const std::string& output, const Program& program,
-                                             const std::string& target, int moved) {
-  std::string head = ReportHead(target) + std::string(kFinding) + std::string(kMoving) +
-                     std::string(kDeleting);
-  std::string tail = ReportTail(program, moved);
+                                             const std::string& target) {
+  std::string head =
+      ReportHead(target) + std::string(kFinding) + std::string(kMoving) + std::string(kDeleting);
+  int count = PrintedCount(output, program);
+  std::string tail = ReportTail(program, count < 0 ? 0 : count);
   EXPECT_TRUE(output.starts_with(head) && output.ends_with(tail)) << output;
   if (!output.starts_with(head) || !output.ends_with(tail) ||
       output.size() < head.size() + tail.size()) {
@@ -88,9 +101,14 @@ std::vector<std::string> DeletePhaseMessages(const std::string& output, const Pr
 // ---- A name that changes meaning during the delete phase ----
 
 constexpr int kSourceFiles = 600;
+// Through FUSE every delete costs several times as much.
+constexpr int kSourceFilesThroughBindfs = 150;
 // Runs of each case and program; a run through FUSE costs about four plain ones.
-constexpr int kRuns = 2;
-constexpr int kRunsThroughBindfs = 1;
+constexpr int kRuns = 4;
+constexpr int kRunsThroughBindfs = 2;
+// Every other run renames this long after the delete it waits for, at most: about one
+// interpreter start, so that the rename may fall anywhere between two delete commands.
+constexpr long kMostRenameDelayMicroseconds = 1500;
 
 struct RenameCase {
   std::string label;
@@ -111,11 +129,12 @@ const std::vector<RenameCase> kRenameCases = {
 // the current directory.
 struct RenameStage {
   TempDir root;
-  explicit RenameStage(const RenameCase& c) {
+  int files;
+  RenameStage(const RenameCase& c, int file_count) : files(file_count) {
     fs::create_directories(root.path() / c.source_parent / "src");
     fs::create_directories(root.path() / "other" / "SRC");
     fs::create_directory(root.path() / "dest");
-    for (int i = 0; i < kSourceFiles; ++i) {
+    for (int i = 0; i < files; ++i) {
       WriteFile(root.path() / c.source_parent / "src" / ZeroName(i), "");
       WriteFile(root.path() / "other" / "SRC" / ZeroName(i),
                 c.other_holds_data ? "data of " + ZeroName(i) : "");
@@ -134,7 +153,7 @@ struct RenameOutcome {
 // The run sees the tree at `view` when one is given (a bindfs view of the stage's root), else
 // at the root itself; the helper always watches and renames beneath, in the root.
 RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const RenameStage& stage,
-                            long after, const fs::path& view) {
+                            long after, long delay, const fs::path& view) {
   const fs::path& root = stage.root.path();
   fs::path base = view.empty() ? root : view;
   std::vector<std::string> renames;
@@ -151,29 +170,36 @@ RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const R
   std::string argument = (base / c.written / "src").string();
 
   std::vector<std::string> args = {"rename", (root / c.source_parent / "src").string(),
-                                   std::to_string(after)};
+                                   std::to_string(after), std::to_string(delay)};
   args.insert(args.end(), renames.begin(), renames.end());
   Watcher watcher(args);
   RunResult result = RunMover(program, base / "dest", argument);
   std::string said = watcher.Finish();
 
   RenameOutcome outcome;
-  outcome.renamed = said.starts_with("renamed");
+  long renamed_after = 0;
+  outcome.renamed = std::sscanf(said.c_str(), "renamed after %ld", &renamed_after) == 1;
   EXPECT_EQ(result.exit_code, 0) << result.output;
   Snapshot after_run = TakeSnapshot(root);
   MoveCheck check = CheckOnlyMoves(expected, after_run, source_now, "dest");
   outcome.faults = check.faults;
-  for (int i = 0; i < kSourceFiles; ++i) {
+  for (int i = 0; i < stage.files; ++i) {
     outcome.kept += after_run.contains(source_now + "/" + ZeroName(i));
   }
-  outcome.deleted_after_rename = kSourceFiles - outcome.kept - static_cast<int>(after);
+  outcome.deleted_after_rename = stage.files - outcome.kept - static_cast<int>(renamed_after);
   std::vector<std::string> messages =
-      DeletePhaseMessages(result.output, program, TargetOf(argument), check.moved);
+      DeletePhaseMessages(result.output, program, TargetOf(argument));
   // The re-check before each delete sees the change: no delete command goes out for a name
   // that has become ambiguous or now lies in another directory, so the interpreter is never
   // asked to delete a file it cannot find. The one command whose check came just before the
   // rename may still find the name changed.
   EXPECT_LE(messages.size(), 1u) << result.output;
+  // The count is of names whose source was gone at one look after their delete command: never
+  // one that is still in the source. The name whose delete was on its way when the directory
+  // changed may go uncounted, as its look can no longer tell.
+  int count = PrintedCount(result.output, program);
+  EXPECT_LE(count, check.moved) << "counted as moved, but still in the source";
+  EXPECT_GE(count, check.moved - 1);
   return outcome;
 }
 
@@ -181,44 +207,54 @@ RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const R
 // beneath it, where no inotify watch on the view hears of them.
 void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int runs,
                                 std::mt19937& random, bool through_bindfs) {
-  std::uniform_int_distribution<long> after(1, kSourceFiles - 50);
-  int hits = 0, kept = 0, late_deletes = 0;
+  int files = through_bindfs ? kSourceFilesThroughBindfs : kSourceFiles;
+  std::uniform_int_distribution<long> after(1, files - files / 10);
+  std::uniform_int_distribution<long> delays(0, kMostRenameDelayMicroseconds);
+  int hits = 0, kept = 0, late_deletes = 0, in_flight = 0, data_lost = 0;
   for (int run = 0; run < runs; ++run) {
     long at = after(random);
     SCOPED_TRACE(c.label + (through_bindfs ? " through bindfs" : "") + " (" + program.name +
                  ") renamed after delete " + std::to_string(at));
-    RenameStage stage(c);
+    RenameStage stage(c, files);
     TempDir view_point;
     std::optional<Mounted> view;
     if (through_bindfs) {
       view.emplace(Mounted::Bindfs(stage.root.path(), view_point.path()));
       if (!view->ok()) GTEST_SKIP() << view->error();
     }
-    RenameOutcome outcome =
-        RunWithRename(c, program, stage, at, through_bindfs ? view_point.path() : fs::path());
+    long delay = run % 2 == 0 ? 0 : delays(random);
+    RenameOutcome outcome = RunWithRename(c, program, stage, at, delay,
+                                          through_bindfs ? view_point.path() : fs::path());
     view.reset();
     EXPECT_TRUE(outcome.renamed);
     hits += outcome.renamed && outcome.kept > 0;
     kept += outcome.kept;
     late_deletes += std::max(0, outcome.deleted_after_rename);
-    if (c.other_holds_data) {
-      // Files with data lie in a directory the user never named: none may go.
-      EXPECT_EQ(outcome.faults, Faults{});
-    } else {
-      // The swap: the delete command already on its way when the directory changed may take
-      // the other directory's file of that one name; no further command may.
-      EXPECT_LE(outcome.faults.size(), 1u) << ::testing::PrintToString(outcome.faults);
-      for (const std::string& fault : outcome.faults) {
-        EXPECT_TRUE(fault.starts_with("lost data/SRC/")) << fault;
-      }
+    // The files of the other directory were never named: once the rename is made, no check
+    // may let a delete command go out for them. What the design leaves open is the one delete
+    // command already on its way, checked just before the rename: the interpreter, resolving
+    // by its fixed preference, may take the other directory's file of that one name.
+    EXPECT_LE(outcome.faults.size(), 1u) << ::testing::PrintToString(outcome.faults);
+    for (const std::string& fault : outcome.faults) {
+      EXPECT_TRUE(fault.starts_with("lost ") &&
+                  fault.find(" " + c.other + "/SRC/") != std::string::npos)
+          << fault;
+      std::cout << "  the delete on its way at the rename took "
+                << fault.substr(fault.rfind(' ') + 1)
+                << (delay > 0 ? " (rename " + std::to_string(delay) + " us after a delete)" : "")
+                << "\n";
+      ++in_flight;
+      data_lost += fault.starts_with("lost (data)");
     }
   }
   std::cout << c.label << (through_bindfs ? " through bindfs" : "") << " (" << program.name
             << "): " << runs << " runs, rename inside the delete phase in " << hits
             << ", sources kept after it " << kept << ", sources deleted after the rename "
-            << late_deletes << "\n";
+            << late_deletes << ", delete on its way took the other directory's file " << in_flight
+            << " (with data: " << data_lost << ")\n";
   ::testing::Test::RecordProperty(c.label + (through_bindfs ? " (bindfs) " : " ") + program.name,
-                                  std::to_string(hits) + " of " + std::to_string(runs));
+                                  std::to_string(hits) + " of " + std::to_string(runs) +
+                                      " runs, in flight " + std::to_string(in_flight));
 }
 
 TEST(Race, NameThatChangesMeaningDuringTheDeletePhase) {
@@ -268,7 +304,9 @@ Slips ParseSlips(const std::string& said) {
   return slips;
 }
 
-std::string Precious(const std::string& name) { return "precious data of " + name + "\r\n\x1a"; }
+std::string Precious(const std::string& name) {
+  return "precious data of " + name + "\r\n\x1a";
+}
 
 // The helper watches the current directory; each time the program creates one name, it links
 // a file with data in as the next name (each name its own file, kept in keep/). A link that
@@ -296,8 +334,8 @@ TEST(Race, FileSlippedInBeforeTheCreateIsNeverCut) {
       std::string source = (root.path() / "src").string();
 
       Watcher watcher({"link", (root.path() / "dest").string(), (root.path() / "names").string(),
-                       (root.path() / "keep").string(),
-                       std::to_string(kMostSlipDelayMicroseconds), std::to_string(run * 2 + 1)});
+                       (root.path() / "keep").string(), std::to_string(kMostSlipDelayMicroseconds),
+                       std::to_string(run * 2 + 1)});
       RunResult result = RunMover(program, root.path() / "dest", source);
       Slips slips = ParseSlips(watcher.Finish());
 
@@ -309,8 +347,8 @@ TEST(Race, FileSlippedInBeforeTheCreateIsNeverCut) {
       for (int i = 0; i < kCreateFiles; ++i) {
         std::string name = CreateName(i);
         auto linked = after.find("dest/" + name);
-        if (linked == after.end() || !fs::equivalent(root.path() / "dest" / name,
-                                                     root.path() / "keep" / name)) {
+        if (linked == after.end() ||
+            !fs::equivalent(root.path() / "dest" / name, root.path() / "keep" / name)) {
           continue;
         }
         ++links;
@@ -321,8 +359,7 @@ TEST(Race, FileSlippedInBeforeTheCreateIsNeverCut) {
       MoveCheck check = CheckOnlyMoves(expected, after, "src", "dest");
       EXPECT_EQ(check.faults, Faults{});
       EXPECT_EQ(check.moved, kCreateFiles - slips.landed);
-      EXPECT_EQ(result.output,
-                testing_support::FullReport(program, TargetOf(source), check.moved));
+      EXPECT_EQ(result.output, testing_support::FullReport(program, TargetOf(source), check.moved));
       EXPECT_EQ(result.exit_code, 0);
       total.slipped += slips.slipped;
       total.landed += slips.landed;

@@ -24,8 +24,8 @@ inline RunResult RunMover(const Program& program, const std::filesystem::path& w
   run.path = executable.empty() ? BuiltProgram(program.file) : executable;
   run.args = {argument};
   run.working_directory = working_directory;
-  run.environment = EnvironmentWith(EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}),
-                                    extra_environment);
+  run.environment =
+      EnvironmentWith(EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}), extra_environment);
   return RunProgram(run);
 }
 

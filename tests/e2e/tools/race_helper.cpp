@@ -1,8 +1,9 @@
 // A second process for the race tests: it watches a directory with inotify and changes the file
 // system at the moment a run reaches a given point, the way a user or another program might.
 //
-//   pell_race_helper rename WATCH AFTER FROM TO [FROM TO ...]
-//     After the AFTER-th file deleted from WATCH, renames each FROM to its TO, in order.
+//   pell_race_helper rename WATCH AFTER DELAY_US FROM TO [FROM TO ...]
+//     DELAY_US microseconds after the AFTER-th file deleted from WATCH, renames each FROM to
+//     its TO, in order.
 //     Prints "renamed after N" or, when standard input closes first, "not renamed".
 //   pell_race_helper link WATCH NAMES DATA MAX_DELAY_US SEED
 //     NAMES is a file of the names a run creates in WATCH, one a line, in the order it creates
@@ -75,7 +76,10 @@ Events NextEvents(int notify) {
   return events;
 }
 
-int RenameAfterDeletes(const std::string& watch, long after, char** pairs, int pair_words) {
+void WaitMicroseconds(long microseconds);
+
+int RenameAfterDeletes(const std::string& watch, long after, long delay, char** pairs,
+                       int pair_words) {
   int notify = inotify_init1(IN_CLOEXEC);
   if (notify < 0 || inotify_add_watch(notify, watch.c_str(), IN_DELETE) < 0) {
     return Fail("inotify");
@@ -90,6 +94,7 @@ int RenameAfterDeletes(const std::string& watch, long after, char** pairs, int p
     }
     for (const auto& item : events.items) deleted += (item.first & IN_DELETE) != 0;
     if (deleted < after) continue;
+    WaitMicroseconds(delay);
     for (int i = 0; i + 1 < pair_words; i += 2) {
       if (rename(pairs[i], pairs[i + 1]) != 0) return Fail("rename");
     }
@@ -151,15 +156,15 @@ int SlipInLinks(const std::string& watch, const std::string& names_file, const s
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "rename" && argc >= 6 && argc % 2 == 0) {
-    return RenameAfterDeletes(argv[2], std::atol(argv[3]), argv + 4, argc - 4);
+  if (mode == "rename" && argc >= 7 && argc % 2 == 1) {
+    return RenameAfterDeletes(argv[2], std::atol(argv[3]), std::atol(argv[4]), argv + 5, argc - 5);
   }
   if (mode == "link" && argc == 7) {
     return SlipInLinks(argv[2], argv[3], argv[4], std::atol(argv[5]),
                        static_cast<unsigned>(std::strtoul(argv[6], nullptr, 10)));
   }
   std::fprintf(stderr,
-               "usage: pell_race_helper rename WATCH AFTER FROM TO [FROM TO ...]\n"
+               "usage: pell_race_helper rename WATCH AFTER DELAY_US FROM TO [FROM TO ...]\n"
                "       pell_race_helper link WATCH NAMES DATA MAX_DELAY_US SEED\n");
   return 2;
 }
