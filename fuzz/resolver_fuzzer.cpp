@@ -195,9 +195,9 @@ Answer ModelPath(const std::string& base, const std::vector<std::string>& compon
   for (size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];
     bool last = i + 1 == components.size();
-    // A text that pads to "." or ".." is no entry's name: DOS takes it for that directory,
-    // or it names nothing.
-    std::string padded = Padded(component);
+    // "." and "..", also with blanks after them, are no entry's names: DOS takes them for
+    // those directories, or (with the blanks) they name nothing.
+    std::string padded = WithoutTrailingBlanks(component);
     if (padded == "." || padded == "..") certain = certain && component == padded;
     if (padded == ".") {
       if (last && !certain) return Answer{Kind::NothingOrEntry, directory, true, true};
@@ -342,6 +342,12 @@ bool SameEntry(const std::string& a, const std::string& b) {
 
 void CheckResolve(const std::string& path, const Answer& expected) {
   dos::DosResult<dos::host::ResolvedPath> resolved = dos::host::Resolve(path);
+  if (std::getenv("RESOLVER_FUZZER_SAYS")) {
+    std::fprintf(stderr, "path '%s': model %d '%s', resolver %s '%s'\n", path.c_str(),
+                 static_cast<int>(expected.kind), expected.host_path.c_str(),
+                 !resolved ? "error" : resolved->exists ? "names" : "nothing",
+                 resolved ? resolved->host_path.c_str() : "");
+  }
   bool names_nothing = !resolved || !resolved->exists;
   switch (expected.kind) {
     case Kind::Nothing:
