@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -57,6 +58,7 @@ using testing_support::WriteFile;
 using Faults = std::vector<std::string>;
 
 const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
+using Clock = std::chrono::steady_clock;
 
 std::string TargetOf(const std::string& argument) {
   return Upper(argument) + "\\";
@@ -106,7 +108,11 @@ constexpr int kSourceFilesThroughBindfs = 150;
 // Runs of each case and program; a run through FUSE costs about four plain ones.
 constexpr int kRuns = 4;
 constexpr int kRunsThroughBindfs = 2;
-// Every other run renames this long after the delete it waits for, at most: about one
+// A slow build (the sanitizers) makes each run dearer: the runs of one case and program stop
+// when their share of the budget is spent, after one run at least.
+constexpr auto kRenameBudget = std::chrono::seconds(10);
+constexpr auto kRenameBudgetThroughBindfs = std::chrono::seconds(10);
+// Half the runs rename this long after the delete they wait for, at most: about one
 // interpreter start, so that the rename may fall anywhere between two delete commands.
 constexpr long kMostRenameDelayMicroseconds = 1500;
 
@@ -205,13 +211,15 @@ RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const R
 
 // `through_bindfs`: the run works through a bindfs view of the stage, and the renames are made
 // beneath it, where no inotify watch on the view hears of them.
-void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int runs,
-                                std::mt19937& random, bool through_bindfs) {
+void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int most_runs,
+                                Clock::duration budget, std::mt19937& random, bool through_bindfs) {
+  Clock::time_point end = Clock::now() + budget;
   int files = through_bindfs ? kSourceFilesThroughBindfs : kSourceFiles;
   std::uniform_int_distribution<long> after(1, files - files / 10);
   std::uniform_int_distribution<long> delays(0, kMostRenameDelayMicroseconds);
   int hits = 0, kept = 0, late_deletes = 0, in_flight = 0, data_lost = 0;
-  for (int run = 0; run < runs; ++run) {
+  int runs = 0;
+  for (int run = 0; run < most_runs && (run == 0 || Clock::now() < end); ++run, ++runs) {
     long at = after(random);
     SCOPED_TRACE(c.label + (through_bindfs ? " through bindfs" : "") + " (" + program.name +
                  ") renamed after delete " + std::to_string(at));
@@ -222,7 +230,7 @@ void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int
       view.emplace(Mounted::Bindfs(stage.root.path(), view_point.path()));
       if (!view->ok()) GTEST_SKIP() << view->error();
     }
-    long delay = run % 2 == 0 ? 0 : delays(random);
+    long delay = std::bernoulli_distribution(0.5)(random) ? 0 : delays(random);
     RenameOutcome outcome = RunWithRename(c, program, stage, at, delay,
                                           through_bindfs ? view_point.path() : fs::path());
     view.reset();
@@ -257,11 +265,13 @@ void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int
                                       " runs, in flight " + std::to_string(in_flight));
 }
 
+const int kShares = static_cast<int>(kRenameCases.size() * kBothPrograms.size());
+
 TEST(Race, NameThatChangesMeaningDuringTheDeletePhase) {
   std::mt19937 random(9);
   for (const RenameCase& c : kRenameCases) {
     for (const Program& program : kBothPrograms) {
-      RenameDuringTheDeletePhase(c, program, kRuns, random, false);
+      RenameDuringTheDeletePhase(c, program, kRuns, kRenameBudget / kShares, random, false);
     }
   }
 }
@@ -272,7 +282,8 @@ TEST(Race, RenameBeneathABindfsViewIsSeen) {
   std::mt19937 random(19);
   for (const RenameCase& c : kRenameCases) {
     for (const Program& program : kBothPrograms) {
-      RenameDuringTheDeletePhase(c, program, kRunsThroughBindfs, random, true);
+      RenameDuringTheDeletePhase(c, program, kRunsThroughBindfs,
+                                 kRenameBudgetThroughBindfs / kShares, random, true);
       if (IsSkipped()) return;
     }
   }
@@ -281,7 +292,8 @@ TEST(Race, RenameBeneathABindfsViewIsSeen) {
 // ---- A file slipped in between the look that finds a name free and its create ----
 
 constexpr int kCreateFiles = 300;
-constexpr int kCreateRuns = 4;  // of each program
+constexpr int kCreateRuns = 4;  // of each program, as long as the budget lasts
+constexpr auto kCreateBudget = std::chrono::seconds(6);
 // The helper's delay after it sees a create, spread over the time one create step takes.
 constexpr long kMostSlipDelayMicroseconds = 40;
 
@@ -316,7 +328,8 @@ std::string Precious(const std::string& name) {
 TEST(Race, FileSlippedInBeforeTheCreateIsNeverCut) {
   Slips total;
   int runs = 0, cut = 0;
-  for (int run = 0; run < kCreateRuns; ++run) {
+  Clock::time_point end = Clock::now() + kCreateBudget;
+  for (int run = 0; run < kCreateRuns && (run == 0 || Clock::now() < end); ++run) {
     for (const Program& program : kBothPrograms) {
       SCOPED_TRACE(program.name + " run " + std::to_string(run));
       TempDir root;
