@@ -70,11 +70,8 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
   }
   DosResult<host::ResolvedPath> resolved = host::ResolveFully(path);
   if (!resolved) return host::Fail(resolved.error());
-  struct stat status;
-  if (!resolved->exists || !resolved->is_directory ||
-      stat(resolved->host_path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    return host::Fail(DosError::PathNotFound);
-  }
+  if (!resolved->exists || !resolved->is_directory) return host::Fail(DosError::PathNotFound);
+  const struct stat& status = resolved->status;
   return FileIdentity{std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)};
 }
 

@@ -24,6 +24,7 @@ struct ResolvedPath {
   // The final component is the one name of something that is no file or directory (a dangling
   // link, a pipe): it names nothing, and nothing may be created there either.
   bool occupied = false;
+  struct stat status {};  // an entry that exists: its status, links followed
 };
 
 // Resolves a DOS path component by component. Each component, its padding dropped (trailing

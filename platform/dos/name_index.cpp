@@ -46,6 +46,7 @@ struct DirectoryIndex {
   ino_t inode = 0;
   int watch = -1;
   uint64_t last_asked = 0;
+  uint64_t changed_at = 0;  // the clock when the index was built or last heard of a change
   // Upper-cased host name -> its unusual spellings. Most directories hold none.
   std::unordered_map<std::string, std::vector<std::string>> spellings;
 };
@@ -59,6 +60,7 @@ struct Indexes {
   bool unavailable = false;  // inotify could not be had: every question is answered by a scan
   bool enabled = true;
   uint64_t questions = 0;
+  uint64_t clock = 0;  // counts every change heard of and every index built
   std::vector<DirectoryIndex> directories;
   unsigned questions_before_index = kQuestionsBeforeIndex;
   std::map<std::string, unsigned> unindexed_questions;
@@ -108,13 +110,16 @@ void RemoveName(DirectoryIndex& index, std::string_view name) {
   if (found->second.empty()) index.spellings.erase(found);
 }
 
-void DropIndex(Indexes& indexes, std::vector<DirectoryIndex>::iterator index, bool remove_watch) {
-  if (remove_watch) inotify_rm_watch(indexes.notify, index->watch);
+// Whether the kernel's watch goes too, or has already gone (its end was what brought the drop).
+enum class Watch { Remove, AlreadyGone };
+
+void DropIndex(Indexes& indexes, std::vector<DirectoryIndex>::iterator index, Watch watch) {
+  if (watch == Watch::Remove) inotify_rm_watch(indexes.notify, index->watch);
   indexes.directories.erase(index);
 }
 
 void DropAll(Indexes& indexes) {
-  while (!indexes.directories.empty()) DropIndex(indexes, indexes.directories.begin(), true);
+  while (!indexes.directories.empty()) DropIndex(indexes, indexes.directories.begin(), Watch::Remove);
 }
 
 std::vector<DirectoryIndex>::iterator IndexOfWatch(Indexes& indexes, int watch) {
@@ -126,7 +131,8 @@ void ApplyEvent(Indexes& indexes, const inotify_event& event, std::string_view n
   if (event.mask & IN_Q_OVERFLOW) return DropAll(indexes);  // notices lost: start again
   auto index = IndexOfWatch(indexes, event.wd);
   if (index == indexes.directories.end()) return;
-  if (event.mask & IN_IGNORED) return DropIndex(indexes, index, false);
+  if (event.mask & IN_IGNORED) return DropIndex(indexes, index, Watch::AlreadyGone);
+  index->changed_at = ++indexes.clock;
   if (event.mask & kNameAdded) AddName(*index, name);
   if (event.mask & kNameRemoved) RemoveName(*index, name);
 }
@@ -162,7 +168,7 @@ void MakeRoom(Indexes& indexes) {
   auto oldest = std::min_element(
       indexes.directories.begin(), indexes.directories.end(),
       [](const DirectoryIndex& a, const DirectoryIndex& b) { return a.last_asked < b.last_asked; });
-  DropIndex(indexes, oldest, true);
+  DropIndex(indexes, oldest, Watch::Remove);
 }
 
 // The watch goes on the very directory that is opened (through its descriptor, not its path,
@@ -183,6 +189,7 @@ std::optional<DirectoryIndex> BuildIndex(Indexes& indexes, const std::string& di
   DirectoryIndex index;
   index.device = opened.st_dev;
   index.inode = opened.st_ino;
+  index.changed_at = ++indexes.clock;
   index.watch = inotify_add_watch(indexes.notify, self_path.c_str(), kWatchedEvents);
   DIR* stream = index.watch < 0 ? nullptr : fdopendir(fd);
   if (stream == nullptr) {
@@ -198,18 +205,22 @@ std::optional<DirectoryIndex> BuildIndex(Indexes& indexes, const std::string& di
   return index;
 }
 
-DirectoryIndex* IndexFor(Indexes& indexes, const std::string& directory) {
-  struct stat identity;
-  if (stat(directory.c_str(), &identity) != 0 || !S_ISDIR(identity.st_mode)) return nullptr;
+DirectoryIndex* FindIndex(Indexes& indexes, dev_t device, ino_t inode) {
   for (DirectoryIndex& index : indexes.directories) {
-    if (index.device == identity.st_dev && index.inode == identity.st_ino) return &index;
+    if (index.device == device && index.inode == inode) return &index;
   }
+  return nullptr;
+}
+
+DirectoryIndex* IndexFor(Indexes& indexes, const std::string& directory,
+                         const struct stat& identity) {
+  if (DirectoryIndex* known = FindIndex(indexes, identity.st_dev, identity.st_ino)) return known;
   std::optional<DirectoryIndex> built = BuildIndex(indexes, directory, identity);
   if (!built) return nullptr;
   // A watch the kernel still had for this directory (its index dropped, the end not yet noticed)
   // is the same watch: the fresh scan replaces whatever is left of the old index.
   if (auto same = IndexOfWatch(indexes, built->watch); same != indexes.directories.end()) {
-    DropIndex(indexes, same, false);
+    DropIndex(indexes, same, Watch::AlreadyGone);
   }
   MakeRoom(indexes);
   indexes.directories.push_back(std::move(*built));
@@ -222,19 +233,35 @@ bool IsUnusualSpelling(std::string_view host_name, std::string_view key) {
   return host_name != key && host_name != LowerAscii(key);
 }
 
+void RefreshNameIndexes() {
+  Indexes& indexes = TheIndexes();
+  if (indexes.notify >= 0) ApplyPendingEvents(indexes);
+}
+
 std::optional<std::vector<std::string>> UnusualSpellings(const std::string& directory,
+                                                         const struct stat& identity,
                                                          std::string_view key) {
   Indexes& indexes = TheIndexes();
   if (!indexes.enabled) return std::nullopt;
   if (indexes.notify < 0 && !DeservesIndex(indexes, directory)) return std::nullopt;
   if (!HasNotify(indexes)) return std::nullopt;
-  ApplyPendingEvents(indexes);
-  DirectoryIndex* index = IndexFor(indexes, directory);
+  DirectoryIndex* index = IndexFor(indexes, directory, identity);
   if (index == nullptr) return std::nullopt;
   index->last_asked = ++indexes.questions;
   auto found = index->spellings.find(std::string(key));
   if (found == index->spellings.end()) return std::vector<std::string>{};
   return found->second;
+}
+
+uint64_t NameIndexClock() {
+  return TheIndexes().clock;
+}
+
+std::optional<uint64_t> NameIndexChangedAt(uint64_t device, uint64_t inode) {
+  const DirectoryIndex* index =
+      FindIndex(TheIndexes(), static_cast<dev_t>(device), static_cast<ino_t>(inode));
+  if (index == nullptr) return std::nullopt;
+  return index->changed_at;
 }
 
 void ForgetNameIndexes() {

@@ -42,18 +42,25 @@ std::string ParentOf(const std::string& directory) {
   return slash == 0 || slash == std::string::npos ? "/" : directory.substr(0, slash);
 }
 
-// Whether the directory holds an entry of exactly this name, of whatever kind (a dangling link
-// counts: it is a name, and a twin of any other spelling).
-bool HasEntry(const std::string& directory, std::string_view name) {
-  struct stat status;
-  return lstat(JoinHost(directory, name).c_str(), &status) == 0;
+// An entry of exactly this name, of whatever kind (a dangling link counts: it is a name, and a
+// twin of any other spelling), with its status as lstat gives it.
+struct Entry {
+  std::string name;
+  struct stat status {};
+};
+
+bool LookAt(const std::string& directory, std::string name, std::vector<Entry>& found) {
+  Entry entry{std::move(name), {}};
+  if (lstat(JoinHost(directory, entry.name).c_str(), &entry.status) != 0) return false;
+  found.push_back(std::move(entry));
+  return true;
 }
 
 // Every entry of the directory whose name is `key` ignoring case, by reading the directory.
-std::optional<std::vector<std::string>> ScanForKey(const std::string& directory,
-                                                   std::string_view key) {
+std::vector<Entry> ScanForKey(const std::string& directory, std::string_view key) {
+  std::vector<Entry> found;
   DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
+  if (stream == nullptr) return found;
   std::vector<std::string> names;
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
@@ -62,49 +69,43 @@ std::optional<std::vector<std::string>> ScanForKey(const std::string& directory,
     }
   }
   closedir(stream);
-  return names;
+  for (std::string& name : names) LookAt(directory, std::move(name), found);
+  return found;
 }
 
 // Every entry that equals `key` ignoring case: the two plain spellings looked at directly, the
 // unusual ones from the directory's index, or, without an index, one read of the directory.
-std::vector<std::string> EntriesEqualTo(const std::string& directory, std::string_view key) {
-  if (std::optional<std::vector<std::string>> unusual = UnusualSpellings(directory, key)) {
-    std::vector<std::string> names;
-    std::string lower = LowerAscii(key);
-    if (HasEntry(directory, key)) names.emplace_back(key);
-    if (lower != key && HasEntry(directory, lower)) names.push_back(std::move(lower));
-    for (std::string& name : *unusual) {
-      if (HasEntry(directory, name)) names.push_back(std::move(name));
-    }
-    return names;
-  }
-  return ScanForKey(directory, key).value_or(std::vector<std::string>{});
+std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct stat& identity,
+                                  std::string_view key) {
+  std::optional<std::vector<std::string>> unusual = UnusualSpellings(directory, identity, key);
+  if (!unusual) return ScanForKey(directory, key);
+  std::vector<Entry> found;
+  std::string lower = LowerAscii(key);
+  LookAt(directory, std::string(key), found);
+  if (lower != key) LookAt(directory, std::move(lower), found);
+  for (std::string& name : *unusual) LookAt(directory, std::move(name), found);
+  return found;
 }
 
 // The fixed preference of a one-command process: the upper-case spelling, then the lower-case
 // one, then whatever a read of the directory finds. When one entry alone equals the key, this is
 // that entry, as the full check would say.
-std::vector<std::string> PreferredEntry(const std::string& directory, std::string_view key) {
-  if (HasEntry(directory, key)) return {std::string(key)};
+std::vector<Entry> PreferredEntry(const std::string& directory, std::string_view key) {
+  std::vector<Entry> found;
+  if (LookAt(directory, std::string(key), found)) return found;
   std::string lower = LowerAscii(key);
-  if (lower != key && HasEntry(directory, lower)) return {lower};
-  return ScanForKey(directory, key).value_or(std::vector<std::string>{});
-}
-
-std::vector<std::string> CandidatesFor(const std::string& directory, std::string_view key,
-                                       NameChecks checks) {
-  return checks == NameChecks::Full ? EntriesEqualTo(directory, key)
-                                    : PreferredEntry(directory, key);
+  if (lower != key && LookAt(directory, std::move(lower), found)) return found;
+  return ScanForKey(directory, key);
 }
 
 // Whether a padded text, as it stands or with only its trailing blanks gone ("DATA." of
 // "DATA.  "), equals a host entry other than the one its normal form names.
-bool NamesAnEntryAsWritten(const std::string& directory, std::string_view component,
-                           std::string_view normal) {
+bool NamesAnEntryAsWritten(const std::string& directory, const struct stat& identity,
+                           std::string_view component, std::string_view normal) {
   std::string_view trimmed = component.substr(0, component.find_last_not_of(' ') + 1);
-  return !EntriesEqualTo(directory, UpperAscii(component)).empty() ||
+  return !EntriesEqualTo(directory, identity, UpperAscii(component)).empty() ||
          (trimmed.size() != component.size() && trimmed.size() != normal.size() &&
-          !EntriesEqualTo(directory, UpperAscii(trimmed)).empty());
+          !EntriesEqualTo(directory, identity, UpperAscii(trimmed)).empty());
 }
 
 // A component that cannot name a host entry: only padding, or a wildcard.
@@ -120,11 +121,12 @@ ResolvedPath DeviceAnswer(DeviceKind device) {
   return resolved;
 }
 
-ResolvedPath DirectoryAnswer(std::string directory) {
+ResolvedPath DirectoryAnswer(std::string directory, const struct stat& status) {
   ResolvedPath resolved;
   resolved.host_path = std::move(directory);
   resolved.exists = true;
   resolved.is_directory = true;
+  resolved.status = status;
   return resolved;
 }
 
@@ -133,6 +135,81 @@ DosResult<std::string> StartDirectory(bool rooted) {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return DosError::PathNotFound;
   return std::string(buffer);
+}
+
+// Where a walk through the directories of a path has got to: the host directory and its status.
+// A walk also notes every directory whose entries it consulted.
+struct Walk {
+  std::string directory;
+  struct stat identity {};
+  std::vector<std::pair<dev_t, ino_t>> consulted;
+  uint64_t walked_at = 0;
+};
+
+// The walks to the directories this process resolved last: a run names every file through the
+// same few directories, and walking from the root again for each is most of a lookup's cost. A
+// remembered walk answers only while it is the answer a fresh walk would give: every directory it
+// consulted has an index that has heard of no change since (a twin spelling made there, an entry
+// renamed or removed), and the directory it reached is still the one at that host path (a mount
+// made on the way is no change an index hears of).
+constexpr size_t kRememberedWalks = 8;
+
+struct RememberedEntry {
+  std::string start;   // the host directory the walk began in
+  std::string prefix;  // the path's components before the last, as written
+  Walk walk;
+};
+
+std::vector<RememberedEntry>& RememberedWalks() {
+  static std::vector<RememberedEntry> walks;
+  return walks;
+}
+
+bool StillTheAnswer(const Walk& walk) {
+  for (const auto& [device, inode] : walk.consulted) {
+    std::optional<uint64_t> changed = NameIndexChangedAt(device, inode);
+    if (!changed || *changed > walk.walked_at) return false;
+  }
+  struct stat now;
+  return stat(walk.directory.c_str(), &now) == 0 && now.st_dev == walk.identity.st_dev &&
+         now.st_ino == walk.identity.st_ino && S_ISDIR(now.st_mode);
+}
+
+const Walk* RememberedWalk(const std::string& start, std::string_view prefix) {
+  std::vector<RememberedEntry>& walks = RememberedWalks();
+  for (auto entry = walks.begin(); entry != walks.end(); ++entry) {
+    if (entry->start != start || entry->prefix != prefix) continue;
+    if (!StillTheAnswer(entry->walk)) {
+      walks.erase(entry);
+      return nullptr;
+    }
+    std::rotate(walks.begin(), entry, entry + 1);  // most recently used first
+    return &walks.front().walk;
+  }
+  return nullptr;
+}
+
+// Only a walk that every index it consulted answered can be checked later; one that read a
+// directory instead (no index there yet, or a file system whose changes the kernel does not
+// report) is not kept.
+void RememberWalk(const std::string& start, std::string_view prefix, Walk walk) {
+  walk.walked_at = NameIndexClock();
+  for (const auto& [device, inode] : walk.consulted) {
+    if (!NameIndexChangedAt(device, inode)) return;
+  }
+  std::vector<RememberedEntry>& walks = RememberedWalks();
+  if (walks.size() == kRememberedWalks) walks.pop_back();
+  walks.insert(walks.begin(), RememberedEntry{start, std::string(prefix), std::move(walk)});
+}
+
+// The text of the components before the last: the key under which their walk is remembered.
+std::string PrefixKey(const std::vector<std::string_view>& components) {
+  std::string key;
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    key.append(components[i]);
+    key.push_back('\\');
+  }
+  return key;
 }
 
 }  // namespace
@@ -160,36 +237,37 @@ bool IsVisibleName(std::string_view host_name) {
          DeviceForName(host_name) == DeviceKind::None;
 }
 
-ComponentMatch MatchComponent(const std::string& directory, std::string_view component,
-                              NameChecks checks) {
+ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
+                              std::string_view component, NameChecks checks) {
   ComponentMatch match;
   std::string normal = NormalForm(component);
   if (IsUnusableName(normal)) return match;
-  std::vector<std::string> names = CandidatesFor(directory, UpperAscii(normal), checks);
-  if (names.size() > 1) {
+  std::string key = UpperAscii(normal);
+  std::vector<Entry> entries = checks == NameChecks::Full ? EntriesEqualTo(directory, identity, key)
+                                                          : PreferredEntry(directory, key);
+  if (entries.size() > 1) {
     match.kind = ComponentMatch::Kind::Ambiguous;
     return match;
   }
   // Padding belongs to the text: "DATA." is "DATA", but where the host also holds an entry spelled
   // as the text stands ("data."), the text could mean either, and so it means neither.
   if (checks == NameChecks::Full && normal.size() != component.size() &&
-      NamesAnEntryAsWritten(directory, component, normal)) {
+      NamesAnEntryAsWritten(directory, identity, component, normal)) {
     match.kind = ComponentMatch::Kind::Ambiguous;
     return match;
   }
-  if (names.empty()) {
+  if (entries.empty()) {
     match.host_name = std::move(normal);  // the name a new entry gets
     return match;
   }
-  match.host_name = std::move(names.front());
+  match.host_name = std::move(entries.front().name);
+  match.status = entries.front().status;
   // A name that is there but is no file or directory (a dangling link, a pipe) names nothing, and
   // no new entry can be made under it either.
-  if (stat(JoinHost(directory, match.host_name).c_str(), &match.status) != 0 ||
-      !IsDosKind(match.status)) {
-    match.kind = ComponentMatch::Kind::Occupied;
-    return match;
-  }
-  match.kind = ComponentMatch::Kind::Found;
+  bool followed = !S_ISLNK(match.status.st_mode) ||
+                  stat(JoinHost(directory, match.host_name).c_str(), &match.status) == 0;
+  match.kind = followed && IsDosKind(match.status) ? ComponentMatch::Kind::Found
+                                                   : ComponentMatch::Kind::Occupied;
   return match;
 }
 
@@ -210,24 +288,42 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   }
   DosResult<std::string> start = StartDirectory(rooted);
   if (!start) return start.error();
-  std::string directory = *start;
-  for (size_t i = 0; i < components.size(); ++i) {
+  NameChecks checks = g_name_checks;
+  if (checks == NameChecks::Full) RefreshNameIndexes();
+  Walk walk;
+  size_t first = 0;
+  std::string prefix = PrefixKey(components);
+  const Walk* remembered = checks == NameChecks::Full && components.size() > 1
+                               ? RememberedWalk(*start, prefix)
+                               : nullptr;
+  if (remembered) {
+    walk = *remembered;
+    first = components.size() - 1;
+  } else {
+    walk.directory = *start;
+    if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
+  }
+  bool remember = checks == NameChecks::Full && first == 0 && components.size() > 1;
+  for (size_t i = first; i < components.size(); ++i) {
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
+    if (remember && last) RememberWalk(*start, prefix, walk);
     if (component == ".") continue;
     if (component == "..") {
-      directory = ParentOf(directory);
+      walk.directory = ParentOf(walk.directory);
+      if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
       continue;
     }
     if (IsUnusableName(NormalForm(component))) {
       return last ? DosError::FileNotFound : DosError::PathNotFound;
     }
-    ComponentMatch match = MatchComponent(directory, component, g_name_checks);
+    ComponentMatch match = MatchComponent(walk.directory, walk.identity, component, checks);
     if (last) {
       ResolvedPath resolved;
-      resolved.host_path = JoinHost(directory, match.host_name);
+      resolved.host_path = JoinHost(walk.directory, match.host_name);
       resolved.exists = match.kind == ComponentMatch::Kind::Found;
       resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
+      if (resolved.exists) resolved.status = match.status;
       resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
       resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
       return resolved;
@@ -235,9 +331,11 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
       return DosError::PathNotFound;
     }
-    directory = JoinHost(directory, match.host_name);
+    walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+    walk.directory = JoinHost(walk.directory, match.host_name);
+    walk.identity = match.status;
   }
-  return DirectoryAnswer(directory);
+  return DirectoryAnswer(walk.directory, walk.identity);
 }
 
 DosResult<ResolvedPath> ResolveFully(std::string_view dos_path) {
@@ -248,21 +346,18 @@ DosResult<ResolvedPath> ResolveFully(std::string_view dos_path) {
   return resolved;
 }
 
-bool SameEntry(const std::string& host_path, const struct stat& expected) {
-  struct stat status;
-  return stat(host_path.c_str(), &status) == 0 && status.st_dev == expected.st_dev &&
-         status.st_ino == expected.st_ino;
-}
-
 bool MapsBack(std::string_view dos_path, const struct stat& expected) {
   DosResult<ResolvedPath> resolved = ResolveFully(dos_path);
-  return resolved && resolved->exists && SameEntry(resolved->host_path, expected);
+  return resolved && resolved->exists && resolved->status.st_dev == expected.st_dev &&
+         resolved->status.st_ino == expected.st_ino;
 }
 
 }  // namespace dos::host
 
 namespace dos {
 
-void SetNameChecks(NameChecks checks) { host::g_name_checks = checks; }
+void SetNameChecks(NameChecks checks) {
+  host::g_name_checks = checks;
+}
 
 }  // namespace dos

@@ -128,9 +128,10 @@ DosResult<std::vector<FindEntry>> WildcardMatches(const std::string& directory,
 }
 
 // A name without wildcards is looked up directly: its cost does not grow with the directory.
-std::vector<FindEntry> SingleMatch(const std::string& directory, const Pattern& split,
+std::vector<FindEntry> SingleMatch(const host::ResolvedPath& directory, const Pattern& split,
                                    EntryDates dates) {
-  host::ComponentMatch match = host::MatchComponent(directory, split.written, host::g_name_checks);
+  host::ComponentMatch match = host::MatchComponent(directory.host_path, directory.status,
+                                                    split.written, host::g_name_checks);
   if (match.kind != host::ComponentMatch::Kind::Found || !host::IsVisibleName(match.host_name)) {
     return {};
   }
@@ -182,7 +183,7 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
     if (!found) return host::Fail(found.error());
     matches = std::move(found).value();
   } else if (host::IsValidDosName(split.last)) {
-    matches = SingleMatch(directory->host_path, split, dates);
+    matches = SingleMatch(*directory, split, dates);
   }
   if (matches.empty()) return host::Fail(DosError::NoMoreFiles);
   return matches;
