@@ -36,15 +36,49 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kWords = {
-    "data",      "DATA",      "Data",       "dATA",       "data.",
-    "DATA.",     "data ",     "data. ",     "src",        "SRC",
-    "src.",      "src ",      "Src",        "dir1.lst",   "DIR1.LST",
-    "DIR1.LST ", "dir1 .lst", "readme",     "README.",    "a-very-long-name.text",
-    "A-VERY-LONG-NAME.TEXT",  "x.y",        "X.Y",        "x.y.z",
-    "nul",       "NUL.TXT",   "con",        "Com1.x",     "abcdefghi",
-    "ABCDEFGH.IJK",           "ab.cdef",    "\xe9t\xe9",  "\xc9T\xc9",
-    ".hidden",   "..dots",    "sub",        "SUB",        "e",
-    "E",         "x.y ",      "X.Y.",       "e .x",       "E. ",
+    "data",
+    "DATA",
+    "Data",
+    "dATA",
+    "data.",
+    "DATA.",
+    "data ",
+    "data. ",
+    "src",
+    "SRC",
+    "src.",
+    "src ",
+    "Src",
+    "dir1.lst",
+    "DIR1.LST",
+    "DIR1.LST ",
+    "dir1 .lst",
+    "readme",
+    "README.",
+    "a-very-long-name.text",
+    "A-VERY-LONG-NAME.TEXT",
+    "x.y",
+    "X.Y",
+    "x.y.z",
+    "nul",
+    "NUL.TXT",
+    "con",
+    "Com1.x",
+    "abcdefghi",
+    "ABCDEFGH.IJK",
+    "ab.cdef",
+    "\xe9t\xe9",
+    "\xc9T\xc9",
+    ".hidden",
+    "..dots",
+    "sub",
+    "SUB",
+    "e",
+    "E",
+    "x.y ",
+    "X.Y.",
+    "e .x",
+    "E. ",
 };
 constexpr size_t kMostEntries = 8;
 constexpr size_t kMostPath = 96;
@@ -62,7 +96,9 @@ struct Reader {
 
 // ---- the model ----
 
-char UpperByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperByte(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -70,7 +106,9 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return Upper(a) == Upper(b);
+}
 
 std::string WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -131,7 +169,7 @@ struct Answer {
   Kind kind = Kind::Nothing;
   std::string host_path;  // Entry, NothingOrEntry: the one entry
   bool is_directory = false;
-  bool usable = true;     // the entry is a file or directory (links followed)
+  bool usable = true;  // the entry is a file or directory (links followed)
 };
 
 Answer Of(Kind kind) {
@@ -145,9 +183,9 @@ Answer ModelComponent(const std::string& directory, std::string_view written) {
   std::string key = Padded(written);
   if (key.empty() || key.find_first_of("*?") != std::string::npos) return {};
   std::vector<std::string> entries = EntriesOf(directory);
-  std::vector<std::string> equal;   // equal to the padded text
-  bool as_written = false;          // another entry equals the text as written
-  bool another_padding = false;     // another entry that pads to the same key
+  std::vector<std::string> equal;  // equal to the padded text
+  bool as_written = false;         // another entry equals the text as written
+  bool another_padding = false;    // another entry that pads to the same key
   for (const std::string& name : entries) {
     if (EqualIgnoringCase(name, key)) {
       equal.push_back(name);
@@ -232,8 +270,8 @@ Answer ModelPath(const std::string& base, const std::vector<std::string>& compon
 // ---- the tree ----
 
 struct Tree {
-  std::string base;      // host path
-  std::string base_dos;  // the same as a rooted DOS path, "\TMP\PELL-FUZZ-..."
+  std::string base;                      // host path
+  std::string base_dos;                  // the same as a rooted DOS path, "\TMP\PELL-FUZZ-..."
   std::vector<std::string> directories;  // host paths, base first
 };
 
@@ -336,8 +374,8 @@ std::string ReadPath(Reader& in, const Tree& tree) {
 bool SameEntry(const std::string& a, const std::string& b) {
   if (a == b) return true;
   struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         S_ISDIR(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void CheckResolve(const std::string& path, const Answer& expected) {
@@ -345,7 +383,9 @@ void CheckResolve(const std::string& path, const Answer& expected) {
   if (std::getenv("RESOLVER_FUZZER_SAYS")) {
     std::fprintf(stderr, "path '%s': model %d '%s', resolver %s '%s'\n", path.c_str(),
                  static_cast<int>(expected.kind), expected.host_path.c_str(),
-                 !resolved ? "error" : resolved->exists ? "names" : "nothing",
+                 !resolved          ? "error"
+                 : resolved->exists ? "names"
+                                    : "nothing",
                  resolved ? resolved->host_path.c_str() : "");
   }
   bool names_nothing = !resolved || !resolved->exists;
@@ -438,7 +478,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::path started_in = fs::current_path();
   fs::current_path(tree.base);
   bool has_nul = path.find('\0') != std::string::npos;
-  Answer expected = has_nul ? Of(Kind::Nothing) : ModelPath(tree.base, Components(Below(path, tree)));
+  Answer expected =
+      has_nul ? Of(Kind::Nothing) : ModelPath(tree.base, Components(Below(path, tree)));
   if (!has_nul && Leaves(path, tree)) expected = NoDriveOrRoot(path, tree);
   CheckResolve(path, expected);
 
