@@ -151,8 +151,7 @@ struct RenameStage {
 
 struct RenameOutcome {
   bool renamed = false;
-  int deleted_after_rename = 0;  // delete commands that went out after the rename
-  int kept = 0;                  // zero-byte sources left in the source
+  int kept = 0;  // zero-byte sources left in the source
   std::vector<std::string> faults;
 };
 
@@ -183,8 +182,7 @@ RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const R
   std::string said = watcher.Finish();
 
   RenameOutcome outcome;
-  long renamed_after = 0;
-  outcome.renamed = std::sscanf(said.c_str(), "renamed after %ld", &renamed_after) == 1;
+  outcome.renamed = said.starts_with("renamed after ");
   EXPECT_EQ(result.exit_code, 0) << result.output;
   Snapshot after_run = TakeSnapshot(root);
   MoveCheck check = CheckOnlyMoves(expected, after_run, source_now, "dest");
@@ -192,7 +190,6 @@ RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const R
   for (int i = 0; i < stage.files; ++i) {
     outcome.kept += after_run.contains(source_now + "/" + ZeroName(i));
   }
-  outcome.deleted_after_rename = stage.files - outcome.kept - static_cast<int>(renamed_after);
   std::vector<std::string> messages =
       DeletePhaseMessages(result.output, program, TargetOf(argument));
   // The re-check before each delete sees the change: no delete command goes out for a name
@@ -217,7 +214,7 @@ void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int
   int files = through_bindfs ? kSourceFilesThroughBindfs : kSourceFiles;
   std::uniform_int_distribution<long> after(1, files - files / 10);
   std::uniform_int_distribution<long> delays(0, kMostRenameDelayMicroseconds);
-  int hits = 0, kept = 0, late_deletes = 0, in_flight = 0, data_lost = 0;
+  int hits = 0, kept = 0, in_flight = 0, data_lost = 0;
   int runs = 0;
   for (int run = 0; run < most_runs && (run == 0 || Clock::now() < end); ++run, ++runs) {
     long at = after(random);
@@ -237,7 +234,6 @@ void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int
     EXPECT_TRUE(outcome.renamed);
     hits += outcome.renamed && outcome.kept > 0;
     kept += outcome.kept;
-    late_deletes += std::max(0, outcome.deleted_after_rename);
     // The files of the other directory were never named: once the rename is made, no check
     // may let a delete command go out for them. What the design leaves open is the one delete
     // command already on its way, checked just before the rename: the interpreter, resolving
@@ -257,8 +253,8 @@ void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int
   }
   std::cout << c.label << (through_bindfs ? " through bindfs" : "") << " (" << program.name
             << "): " << runs << " runs, rename inside the delete phase in " << hits
-            << ", sources kept after it " << kept << ", sources deleted after the rename "
-            << late_deletes << ", delete on its way took the other directory's file " << in_flight
+            << ", sources kept after it " << kept
+            << ", delete on its way took the other directory's file " << in_flight
             << " (with data: " << data_lost << ")\n";
   ::testing::Test::RecordProperty(c.label + (through_bindfs ? " (bindfs) " : " ") + program.name,
                                   std::to_string(hits) + " of " + std::to_string(runs) +
