@@ -36,7 +36,10 @@ void Flush(Output& output) {
     uint16_t count = static_cast<uint16_t>(std::min(kLargestWrite, output.pending.size() - done));
     dos::DosResult<uint16_t> written =
         dos::Write(output.handle, output.pending.data() + done, count);
-    if (!written || written.value() == 0) break;
+    if (!written || written.value() < count) {
+      output.failed = true;
+      break;
+    }
     done += written.value();
   }
   output.pending.clear();

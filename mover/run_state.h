@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/files.h"
+
 namespace pell {
 
 // The one point in which the two deliverables differ: the listing they ask for and read.
@@ -34,7 +36,14 @@ struct RunState {
   // there are; nothing is ever stored outside it.
   std::vector<NameEntry> name_table;
   // Single precision as the count line prints it; every whole number up to 2^24 is exact.
+  // The number of NameTable entries filled: the bound of both phases.
   float moved_count = 0;
+  // The names really moved: the empty file stands here and the source was gone after its delete
+  // command. This is the number the count line prints.
+  float files_moved = 0;
+  // The source directory as the listing saw it: a delete goes out only for a file that still
+  // stands in this very directory, however its path is spelled by then.
+  dos::FileIdentity source_identity;
 };
 
 // The numbered steps of the run that can fail; an error report names the step and the call.
