@@ -64,6 +64,29 @@ FindEntry EntryOf(const FindArea& area) {
   return entry;
 }
 
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// "D:\DIR\NAME" for a path on DOS 2: the drive and the current directory put in front of
+// what the path leaves out, in upper case, `/` as `\`.
+std::string AbsoluteSpelling(std::string_view path) {
+  std::string key;
+  uint8_t drive = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = static_cast<uint8_t>(UpperAscii(path[0]) - 'A' + 1);
+    path.remove_prefix(2);
+  }
+  key += static_cast<char>('A' + (drive ? drive - 1 : GetCurrentDrive()));
+  key += ":\\";
+  bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  if (!rooted) {
+    DosResult<std::string> current = GetCurrentDirectory(drive);
+    if (current && !current.value().empty()) key += current.value() + "\\";
+  }
+  for (char c : path) key += c == '/' ? '\\' : UpperAscii(c);
+  while (key.size() > 3 && key.back() == '\\') key.pop_back();
+  return key;
+}
+
 }  // namespace
 
 // 3Dh open (DOS 2.0+): AL access mode, DS:DX name; AX the handle.
@@ -80,6 +103,17 @@ DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
   std::string name = real::Asciiz(path);
   real::Registers r;
   r.ax = 0x3C00;
+  r.cx = attributes;
+  r.dx = real::Offset(name.data());
+  return AxOrError(r);
+}
+
+// 5Bh create new file (DOS 3.0+): CX attributes, DS:DX name; AX the handle, or CF set and
+// AX = 50h when the name is taken.
+DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
+  std::string name = real::Asciiz(path);
+  real::Registers r;
+  r.ax = 0x5B00;
   r.cx = attributes;
   r.dx = real::Offset(name.data());
   return AxOrError(r);
@@ -231,6 +265,31 @@ DosResult<std::string> TrueName(std::string_view path) {
   if (r.carry) return real::ErrorOf(r);
   buffer[kTrueNameBuffer - 1] = '\0';
   return std::string(buffer);
+}
+
+// DOS has no identity service: the canonical name is one text for every spelling of a
+// directory (60h follows SUBST and JOIN). Before DOS 3 the spelling is made absolute through
+// the current drive and directory, which sees no such aliases.
+DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
+  DosResult<std::string> canonical = TrueName(path);
+  std::string key;
+  if (canonical) {
+    key = canonical.value();
+  } else if (canonical.error() == DosError::InvalidFunction) {
+    key = AbsoluteSpelling(path);
+  } else {
+    return DosError::PathNotFound;
+  }
+  // A root is a directory without an entry of its own that 4300h could read.
+  bool root = key.size() == 3 && key[1] == ':' && key[2] == '\\';
+  if (!root) {
+    DosResult<uint8_t> attributes = GetAttributes(key);
+    if (!attributes || (attributes.value() & kAttrDirectory) == 0) {
+      RecordExtendedError(static_cast<uint16_t>(DosError::PathNotFound));
+      return DosError::PathNotFound;
+    }
+  }
+  return FileIdentity{key};
 }
 
 // 0Dh disk reset (DOS 1.0+): every buffer is written.

@@ -94,6 +94,9 @@ void StartProcess(int, char**, std::string_view) {
   Process().environment = ReadEnvironment();
 }
 
+// DOS names its files itself; there is nothing to choose.
+void SetNameChecks(NameChecks) {}
+
 std::string_view CommandTail() { return Process().tail; }
 
 std::string_view EnvironmentBlock() { return Process().environment; }
