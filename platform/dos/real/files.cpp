@@ -201,8 +201,8 @@ DosResult<void> SetDeviceInfo(Handle handle, uint16_t info) {
 }
 
 // 4Eh find first (DOS 2.0+): CX attributes, DS:DX pattern; 4Fh find next: the search goes on
-// in the disk transfer area. Entries come in the order of the directory.
-DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates) {
+// from the disk transfer area. Entries come in the order of the directory.
+DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
   FindArea area{};
   SetTransferArea(area);
   std::string name = real::Asciiz(pattern);
@@ -212,13 +212,27 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
   r.dx = real::Offset(name.data());
   real::Call(r);
   if (r.carry) return real::ErrorOf(r);
-  std::vector<FindEntry> entries;
   do {
-    entries.push_back(EntryOf(area));
+    visit(EntryOf(area), context);
+    // What the visit did (a write, another call) leaves the search's state in the area alone;
+    // the area is only made current again.
+    SetTransferArea(area);
     r = real::Registers{};
     r.ax = 0x4F00;
     real::Call(r);
   } while (!r.carry);
+  return {};
+}
+
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates) {
+  std::vector<FindEntry> entries;
+  DosResult<void> found = ForEachMatch(
+      pattern,
+      [](const FindEntry& entry, void* context) {
+        static_cast<std::vector<FindEntry>*>(context)->push_back(entry);
+      },
+      &entries);
+  if (!found) return found.error();
   return entries;
 }
 
