@@ -86,4 +86,27 @@ MemoryAnswer AllocateBlock(uint16_t paragraphs) {
 // 49h free (DOS 2.0+): ES the block's segment.
 MemoryAnswer FreeBlock(uint16_t segment) { return MemoryCall(0x4900, 0, segment); }
 
+// The area begins at the first paragraph after the data segment; a byte's far address is that
+// segment plus its paragraph, and its offset within the paragraph.
+bool ResizeBulkStorage(uint32_t bytes) {
+  uint32_t paragraphs = (bytes + 15) / 16;
+  uint32_t block = ProgramBlockParagraphs();
+  uint32_t image = dos16::ProgramImageParagraphs();
+  if (block < image || paragraphs > block - image) return false;
+  real::KeepBeyondImage(static_cast<uint16_t>(paragraphs));
+  return true;
+}
+
+void WriteBulkStorage(uint32_t at, const void* bytes, uint16_t count) {
+  pell_far_copy(static_cast<uint16_t>(real::FirstSegmentBeyondImage() + (at >> 4)),
+                static_cast<uint16_t>(at & 0xF), dos16::DataSegment(), real::NearOffset(bytes),
+                count);
+}
+
+void ReadBulkStorage(uint32_t at, void* bytes, uint16_t count) {
+  pell_far_copy(dos16::DataSegment(), real::NearOffset(bytes),
+                static_cast<uint16_t>(real::FirstSegmentBeyondImage() + (at >> 4)),
+                static_cast<uint16_t>(at & 0xF), count);
+}
+
 }  // namespace dos
