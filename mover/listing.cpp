@@ -48,14 +48,6 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
   return name;
 }
 
-ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
-  if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
-  if (error == dos::DosError::AccessDenied) {
-    return AccessDeniedNumber(sharing_or_lock_violation);
-  }
-  return ErrorNumber::FileNotFound;
-}
-
 std::optional<ErrorNumber> ListingGuardError(RunState& state) {
   if (!ComposeListingCommand(state.deliverable.dialect, state.target_directory)) {
     return ErrorNumber::BadFileName;
@@ -97,7 +89,7 @@ void CollectZeroByteNames(RunState& state) {
   auto refill = [handle](char* bytes, uint16_t count) -> size_t {
     EnterStep(StepLocation(kStepCollect, 2));
     dos::DosResult<uint16_t> read = dos::Read(handle, bytes, count);
-    if (!read) RaiseRefusedTransfer(false);
+    if (!read) RaiseRefusedTransfer(FileKind::DiskFile);
     return read.value();
   };
   ListingBuffer buffer;
@@ -115,7 +107,7 @@ void CollectZeroByteNames(RunState& state) {
   EnterStep(StepLocation(kStepCollect, 3));
   dos::DosResult<void> closed = dos::Close(handle);
   NoteFileClosed(handle);
-  if (!closed) RaiseRefusedTransfer(false);
+  if (!closed) RaiseRefusedTransfer(FileKind::DiskFile);
 }
 
 void RemoveListingFile(RunState& state) {

@@ -114,9 +114,6 @@ bool PassesZeroSizeTest(ListingDialect dialect, std::string_view line);
 // 10-12 as they stand. Ndos: columns 1-12 as they stand.
 std::string NameFromLine(ListingDialect dialect, std::string_view line);
 
-// The error for a refused open of the listing file.
-ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
-
 // Before the listing command: the error that keeps the run from starting it, if any (the target
 // cannot be written literally: 64; the current directory has no DOS form that names it, or the
 // target is no directory: 76; the target is the current directory: 77; DIR1.LST already stands

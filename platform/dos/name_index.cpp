@@ -250,7 +250,9 @@ std::optional<std::vector<std::string>> UnusualSpellings(const std::string& dire
   return found->second;
 }
 
-uint64_t NameIndexClock() { return TheIndexes().clock; }
+uint64_t NameIndexClock() {
+  return TheIndexes().clock;
+}
 
 std::optional<uint64_t> NameIndexChangedAt(uint64_t device, uint64_t inode) {
   const DirectoryIndex* index =
