@@ -10,6 +10,11 @@ namespace dos {
 namespace {
 
 constexpr uint16_t kArenaSizeOffset = 3;  // the block's size in an arena header (MCB)
+// The names may not take the memory that every interpreter call needs after them: beyond the
+// storage this much of the block stays free, so that a run short of memory ends with error 14
+// while it collects, before anything is created, and not at its next interpreter call. Our
+// interpreters need about 115 KiB; a DOS's own COMMAND.COM or NDOS less.
+constexpr uint32_t kKeptForInterpreter = 0x2000;  // paragraphs: 128 KiB
 
 struct ProgramMemory {
   uint16_t kept_beyond_image = 0;  // paragraphs beyond the data segment that must stay
@@ -92,7 +97,9 @@ bool ResizeBulkStorage(uint32_t bytes) {
   uint32_t paragraphs = (bytes + 15) / 16;
   uint32_t block = ProgramBlockParagraphs();
   uint32_t image = dos16::ProgramImageParagraphs();
-  if (block < image || paragraphs > block - image) return false;
+  if (block < image + kKeptForInterpreter || paragraphs > block - image - kKeptForInterpreter) {
+    return false;
+  }
   real::KeepBeyondImage(static_cast<uint16_t>(paragraphs));
   return true;
 }
