@@ -137,6 +137,12 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
   return real::ErrorOf(failed);
 }
 
+// The code segment is CS; a near return address is the offset in it.
+std::optional<CodeAddress> CodeAddressOf(const void* return_address) {
+  return CodeAddress{dos16::CodeSegment(),
+                     static_cast<uint16_t>(reinterpret_cast<uintptr_t>(return_address))};
+}
+
 // 4Dh return code of the child (DOS 2.0+): AL the code, AH how it ended.
 uint8_t GetChildReturnCode() {
   real::Registers r;
