@@ -3,6 +3,8 @@
 
 namespace dos {
 
-std::optional<CodeAddress> CodeAddressOf(const void*) { return std::nullopt; }
+std::optional<CodeAddress> CodeAddressOf(const void*) {
+  return std::nullopt;
+}
 
 }  // namespace dos

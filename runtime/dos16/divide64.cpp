@@ -33,7 +33,8 @@ uint64_t Magnitude(int64_t value) {
 
 extern "C" {
 
-[[gnu::regparm(0)]] uint64_t __udivmoddi4(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
+[[gnu::regparm(0)]] uint64_t __udivmoddi4(uint64_t dividend, uint64_t divisor,
+                                          uint64_t* remainder) {
   return DivideUnsigned(dividend, divisor, remainder);
 }
 

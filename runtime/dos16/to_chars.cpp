@@ -51,8 +51,9 @@ uint32_t DivideByChunk(BigNumber& number) {
   uint32_t remainder = 0;
   for (int i = number.used - 1; i >= 0; --i) {
     uint32_t quotient;
-    asm("divl %4" : "=a"(quotient), "=d"(remainder) : "a"(number.limbs[i]), "d"(remainder),
-        "r"(kChunk));
+    asm("divl %4"
+        : "=a"(quotient), "=d"(remainder)
+        : "a"(number.limbs[i]), "d"(remainder), "r"(kChunk));
     number.limbs[i] = quotient;
   }
   while (number.used > 0 && number.limbs[number.used - 1] == 0) --number.used;
@@ -100,7 +101,8 @@ bool RoundDigits(char* digits, int count, int keep) {
 
 namespace std {
 
-to_chars_result to_chars(char* first, char* last, double value, chars_format, int precision) noexcept {
+to_chars_result to_chars(char* first, char* last, double value, chars_format,
+                         int precision) noexcept {
   uint64_t bits;
   memcpy(&bits, &value, sizeof bits);
   bool negative = (bits >> 63) != 0;

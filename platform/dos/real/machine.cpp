@@ -30,7 +30,7 @@ constexpr uint8_t kOutputOnlyByte = 0xFF;     // 06h takes DL = FFh as "read a k
 
 using EntryPoint = void (*)();
 constexpr std::array<EntryPoint, 4> kTrapEntries = {pell_trap_entry_0, pell_trap_entry_1,
-                                                     pell_trap_entry_2, pell_trap_entry_3};
+                                                    pell_trap_entry_2, pell_trap_entry_3};
 
 struct MachineState {
   CriticalHandler critical_handler = nullptr;

@@ -52,7 +52,9 @@ MemoryAnswer MemoryCall(uint16_t ax, uint16_t bx, uint16_t es) {
 
 namespace real {
 
-void KeepBeyondImage(uint16_t paragraphs) { Memory().kept_beyond_image = paragraphs; }
+void KeepBeyondImage(uint16_t paragraphs) {
+  Memory().kept_beyond_image = paragraphs;
+}
 
 uint16_t FirstSegmentBeyondImage() {
   return static_cast<uint16_t>(dos16::PspSegment() + dos16::ProgramImageParagraphs());
@@ -89,7 +91,9 @@ MemoryAnswer AllocateBlock(uint16_t paragraphs) {
 }
 
 // 49h free (DOS 2.0+): ES the block's segment.
-MemoryAnswer FreeBlock(uint16_t segment) { return MemoryCall(0x4900, 0, segment); }
+MemoryAnswer FreeBlock(uint16_t segment) {
+  return MemoryCall(0x4900, 0, segment);
+}
 
 // The area begins at the first paragraph after the data segment; a byte's far address is that
 // segment plus its paragraph, and its offset within the paragraph.
