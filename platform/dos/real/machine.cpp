@@ -20,6 +20,7 @@ extern uint16_t pell_critical_attributes;
 extern uint8_t pell_critical_type;
 extern uint8_t pell_critical_code;
 extern volatile uint8_t pell_critical_pending;
+extern uint8_t pell_critical_answer;
 }
 
 namespace dos {
@@ -109,6 +110,10 @@ Vector HandlerVector(TrapHandler handler) {
 
 Vector HandlerVector(CriticalHandler handler) {
   Machine().critical_handler = handler;
+  constexpr uint8_t kFirstVersionWithFail = 3;
+  pell_critical_answer = static_cast<uint8_t>(GetVersion().major >= kFirstVersionWithFail
+                                                  ? CriticalAction::Fail
+                                                  : CriticalAction::Ignore);
   return CodeAddress(pell_critical_entry);
 }
 
