@@ -49,9 +49,6 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
 }
 
 std::optional<ErrorNumber> ListingGuardError(RunState& state) {
-  if (!ComposeListingCommand(state.deliverable.dialect, state.target_directory)) {
-    return ErrorNumber::BadFileName;
-  }
   // Every file is created through the current directory's DOS form; one that names another
   // directory, or none, would put the files where nobody asked for them.
   if (!dos::GetCurrentDirectory(0)) return ErrorNumber::PathNotFound;
@@ -71,8 +68,17 @@ std::optional<ErrorNumber> ListingGuardError(RunState& state) {
 
 void RunListingCommand(RunState& state) {
   EnterStep(StepLocation(kStepListing, 1));
-  if (std::optional<ErrorNumber> refused = ListingGuardError(state)) RaiseError(*refused);
-  state.command_text = *ComposeListingCommand(state.deliverable.dialect, state.target_directory);
+  // A target the dialect's interpreter cannot be handed literally is refused first.
+  std::optional<std::string> command =
+      ComposeListingCommand(state.deliverable.dialect, state.target_directory);
+  if (!command) RaiseError(ErrorNumber::BadFileName);
+  // A command too long for the interpreter is refused by the call itself before anything else is
+  // looked at, whatever the directory it names (which DOS may not even be able to look up).
+  bool fits = command->size() <= kMaxCommandText;
+  if (std::optional<ErrorNumber> refused = fits ? ListingGuardError(state) : std::nullopt) {
+    RaiseError(*refused);
+  }
+  state.command_text = std::move(*command);
   EnterStep(StepLocation(kStepListing, 2));
   RunCommand(state.command_text);
 }
@@ -112,7 +118,7 @@ void CollectZeroByteNames(RunState& state) {
 
 void RemoveListingFile(RunState& state) {
   EnterStep(StepLocation(kStepRemoveListing, 1));
-  state.command_text = kRemoveListingCommand;
+  state.command_text = RemoveListingCommand();
   RunCommand(state.command_text);
 }
 

@@ -401,15 +401,17 @@ TEST(BadInput, TailOf127BytesIsTooLongForTheListingCommand) {
     Sandbox sandbox;
     std::string source = sandbox.source.string() + "/";
     std::string longest = source + std::string(kMaxTail - 1 - source.size(), 'd');
-    // The directory is there: the run would list it if the command could hold its name.
-    fs::create_directory(longest);
-    Snapshot before = TakeSnapshot(sandbox.root.path());
-    for (const std::string& arg : {longest, longest + "EXTRA"}) {
-      std::string output = RunIn(sandbox, program, {arg});
-      ExpectErrorReport(output, ReportHead(Upper(longest) + "\\"), program,
-                        "Illegal function call");
+    // Too long is too long, whether the directory is there or not.
+    for (bool exists : {false, true}) {
+      if (exists) fs::create_directory(longest);
+      Snapshot before = TakeSnapshot(sandbox.root.path());
+      for (const std::string& arg : {longest, longest + "EXTRA"}) {
+        std::string output = RunIn(sandbox, program, {arg});
+        ExpectErrorReport(output, ReportHead(Upper(longest) + "\\"), program,
+                          "Illegal function call");
+      }
+      EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())), Changes{});
     }
-    EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())), Changes{});
   }
 }
 
