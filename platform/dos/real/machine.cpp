@@ -111,9 +111,8 @@ Vector HandlerVector(TrapHandler handler) {
 Vector HandlerVector(CriticalHandler handler) {
   Machine().critical_handler = handler;
   constexpr uint8_t kFirstVersionWithFail = 3;
-  pell_critical_answer = static_cast<uint8_t>(GetVersion().major >= kFirstVersionWithFail
-                                                  ? CriticalAction::Fail
-                                                  : CriticalAction::Ignore);
+  pell_critical_answer = static_cast<uint8_t>(
+      GetVersion().major >= kFirstVersionWithFail ? CriticalAction::Fail : CriticalAction::Ignore);
   return CodeAddress(pell_critical_entry);
 }
 
