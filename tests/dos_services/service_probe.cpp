@@ -12,6 +12,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
+#include "platform/dos/memory.h"
 #include "platform/dos/process.h"
 
 namespace {
@@ -161,6 +162,50 @@ void Parser() {
   }
 }
 
+void MachineAndMemory() {
+  (void)dos::Open("MISSING.TXT", dos::OpenAccess::Read);
+  Line("extended error after a missing open: " + Number(dos::GetExtendedError().code));
+
+  // A spare vector, set and read back, then given back as it was.
+  constexpr uint8_t kSpare = 0xF1;
+  dos::Vector before = dos::GetVector(kSpare);
+  dos::SetVector(kSpare, dos::Vector{0x12345678});
+  Line("vector set and read back: " + Hex(dos::GetVector(kSpare).address, 8));
+  dos::SetVector(kSpare, before);
+  Line("vector given back: " + Number(dos::GetVector(kSpare) == before));
+
+  bool breaking = dos::GetBreakChecking();
+  dos::SetBreakChecking(!breaking);
+  bool switched = dos::GetBreakChecking() == !breaking;
+  dos::SetBreakChecking(breaking);
+  Line("break checking switched and back: " + Number(switched && dos::GetBreakChecking() == breaking));
+
+  // The whole megabyte is refused with the largest size there is, which is then granted.
+  dos::MemoryAnswer all = dos::ResizeProgramBlock(0xFFFF);
+  Line("resize to 0FFFFh: error " + Number(static_cast<uint16_t>(all.error)) + " largest given " +
+       Number(all.paragraphs > dos::ProgramMinimumParagraphs()));
+  dos::MemoryAnswer largest = dos::ResizeProgramBlock(all.paragraphs);
+  Line("resize to the largest: error " + Number(static_cast<uint16_t>(largest.error)) +
+       " size as asked " + Number(dos::ProgramBlockParagraphs() == all.paragraphs));
+
+  // Bulk storage far beyond 64 KiB keeps what is written to it.
+  constexpr uint32_t kFar = 200000;
+  bool grown = dos::ResizeBulkStorage(kFar + 16);
+  const char written[] = "0123456789ABCDE";
+  char back[sizeof written] = {};
+  if (grown) {
+    dos::WriteBulkStorage(kFar, written, sizeof written);
+    dos::WriteBulkStorage(0, "x", 1);
+    dos::ReadBulkStorage(kFar, back, sizeof back);
+  }
+  Line("bulk storage at 200000: grown " + Number(grown) + " read back \"" + std::string(back) + "\"");
+  (void)dos::ResizeBulkStorage(0);
+
+  dos::ExecParameters parameters;
+  parameters.command_tail = std::string_view("\0\r", 2);
+  Line("exec NOSUCH.COM: " + Answer(dos::Exec("NOSUCH.COM", parameters)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +214,7 @@ int main(int argc, char** argv) {
   Directories();
   Devices();
   Parser();
+  MachineAndMemory();
   Line("version 2 or later: " + Number(dos::GetVersion().major >= 2));
   const std::string& report = Report();
   (void)dos::Write(dos::kStandardOutput, report.data(), static_cast<uint16_t>(report.size()));
