@@ -302,6 +302,9 @@ void TakeConsoleBack() {
   console.row = at ? std::optional<int>(at->row) : std::nullopt;
   video::HideCursor();
   console.cursor_hidden = true;
+  // The DOS screen's last row lies below the text area: an interpreter that left the cursor
+  // there gets a line end, which brings it back into the area. A terminal has no such row.
+  if (console.row && *console.row > AtStart().rows) ScreenLineEnd();
 }
 
 void GiveScreenBack() {
