@@ -6,14 +6,26 @@ namespace dos::script {
 
 void LoadRulesFromEnvironment() {}
 
-std::optional<Answer> Intercept(Service, std::string_view) { return std::nullopt; }
+std::optional<Answer> Intercept(Service, std::string_view) {
+  return std::nullopt;
+}
 
 // Reached only with an answer that Intercept gave, and it gives none.
-DosError Apply(const Answer& answer) { return answer.error; }
+DosError Apply(const Answer& answer) {
+  return answer.error;
+}
 
-std::optional<DosVersion> ScriptedVersion() { return std::nullopt; }
-TerminateHook CurrentTerminateHook() { return nullptr; }
-std::string* CapturedStandardOutput() { return nullptr; }
-std::optional<uint16_t> StandardHandleInfo(Handle) { return std::nullopt; }
+std::optional<DosVersion> ScriptedVersion() {
+  return std::nullopt;
+}
+TerminateHook CurrentTerminateHook() {
+  return nullptr;
+}
+std::string* CapturedStandardOutput() {
+  return nullptr;
+}
+std::optional<uint16_t> StandardHandleInfo(Handle) {
+  return std::nullopt;
+}
 
 }  // namespace dos::script

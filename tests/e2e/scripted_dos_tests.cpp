@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScriptedDos,
                          [](const auto& info) { return std::string(info.param.program); });
 
 TEST_P(ScriptedDos, TheShippedProgramAndInterpreterIgnoreTheVariable) {
-  RunResult result =
-      Move(BuiltProgram(GetParam().program), BuiltProgram(GetParam().interpreter));
+  RunResult result = Move(BuiltProgram(GetParam().program), BuiltProgram(GetParam().interpreter));
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output.find("Requires DOS"), std::string::npos) << result.output;
   EXPECT_EQ(ListNames(root_.path() / "src"), Names{});
@@ -63,8 +62,8 @@ TEST_P(ScriptedDos, TheShippedProgramAndInterpreterIgnoreTheVariable) {
 }
 
 TEST_P(ScriptedDos, TheTestBuildHonoursIt) {
-  RunResult result = Move(ScriptedBuiltProgram(GetParam().program),
-                          ScriptedBuiltProgram(GetParam().interpreter));
+  RunResult result =
+      Move(ScriptedBuiltProgram(GetParam().program), ScriptedBuiltProgram(GetParam().interpreter));
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("Requires DOS 2.10 or later"), std::string::npos) << result.output;
   EXPECT_EQ(ListNames(root_.path() / "src"), Names{"EMPTY.TXT"});

@@ -36,9 +36,8 @@ constexpr std::string_view kComspecEntry = "COMSPEC=";
 const char* const kScriptedTwins[] = {"pellaxo", "pelluxo", "command.com", "ndos.com"};
 
 bool HoldsScript(const std::vector<std::string>& environment) {
-  return std::any_of(environment.begin(), environment.end(), [](const std::string& entry) {
-    return entry.starts_with(kScriptVariable);
-  });
+  return std::any_of(environment.begin(), environment.end(),
+                     [](const std::string& entry) { return entry.starts_with(kScriptVariable); });
 }
 
 // How a host path is written as a DOS path on drive C: (the host root).
@@ -59,7 +58,6 @@ std::string ScriptedTwin(const std::string& path) {
   }
   return path;
 }
-
 
 }  // namespace
 
