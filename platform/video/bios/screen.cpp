@@ -76,13 +76,16 @@ int LastTextRow() {
   return TheScreen().rows - 2;
 }
 
+// Some BIOSes change BP, and on a scroll even DS, SI and DI, in int 10h: every call here keeps
+// BP and DS itself and tells the compiler that SI and DI may change.
+
 // int 10h AH=03h read cursor: BH page; DH row, DL column, CX the shape.
 Cursor ReadCursor(uint16_t* shape = nullptr) {
   uint16_t ax = 0x0300, bx = static_cast<uint16_t>(TheScreen().page << 8), cx, dx;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
                : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
                :
-               : "cc");
+               : "esi", "edi", "cc");
   if (shape) *shape = cx;
   return Cursor{dx >> 8, dx & 0xFF};
 }
@@ -91,13 +94,13 @@ Cursor ReadCursor(uint16_t* shape = nullptr) {
 void PlaceCursor(Cursor cursor) {
   uint16_t ax = 0x0200, bx = static_cast<uint16_t>(TheScreen().page << 8);
   uint16_t dx = static_cast<uint16_t>(cursor.row << 8 | cursor.column);
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+b"(bx), "+d"(dx) : : "cc");
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds" : "+a"(ax), "+b"(bx), "+d"(dx) : : "esi", "edi", "cc");
 }
 
 // int 10h AH=01h cursor shape: CH start line, CL end line.
 void SetCursorShape(uint16_t shape) {
   uint16_t ax = 0x0100;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+c"(shape) : : "cc");
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds" : "+a"(ax), "+c"(shape) : : "esi", "edi", "cc");
 }
 
 // int 10h AH=06h scroll up: AL rows (0 clears), BH the attribute of new rows, CX top left,
@@ -107,10 +110,10 @@ void ScrollTextWindow(uint8_t rows) {
   uint16_t bx = kAttribute << 8;
   uint16_t cx = 0;
   uint16_t dx = static_cast<uint16_t>(LastTextRow() << 8 | (TheScreen().columns - 1));
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
                : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
                :
-               : "cc", "memory");
+               : "esi", "edi", "cc", "memory");
 }
 
 // Below the text window no character is placed: the window scrolls and its last row is used.
