@@ -50,6 +50,8 @@ struct Entry {
 };
 
 bool LookAt(const std::string& directory, std::string name, std::vector<Entry>& found) {
+  // The directory's own "." and ".." are no entries of it.
+  if (name == "." || name == "..") return false;
   Entry entry{std::move(name), {}};
   if (lstat(JoinHost(directory, entry.name).c_str(), &entry.status) != 0) return false;
   found.push_back(std::move(entry));
@@ -108,9 +110,11 @@ bool NamesAnEntryAsWritten(const std::string& directory, const struct stat& iden
           !EntriesEqualTo(directory, identity, UpperAscii(trimmed)).empty());
 }
 
-// A component that cannot name a host entry: only padding, or a wildcard.
+// A component that cannot name a host entry: only padding, a wildcard, or one of the names every
+// host directory holds for itself and its parent.
 bool IsUnusableName(std::string_view normal_name) {
-  return normal_name.empty() || HasWildcards(normal_name);
+  return normal_name.empty() || HasWildcards(normal_name) || normal_name == "." ||
+         normal_name == "..";
 }
 
 ResolvedPath DeviceAnswer(DeviceKind device) {
@@ -308,8 +312,9 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
     if (remember && last) RememberWalk(*start, prefix, walk);
+    // "." and ".." are steps, never names of entries, however they are padded (".. ").
     if (component == ".") continue;
-    if (component == "..") {
+    if (NormalForm(component) == "..") {
       walk.directory = ParentOf(walk.directory);
       if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
       continue;
