@@ -94,13 +94,19 @@ Cursor ReadCursor(uint16_t* shape = nullptr) {
 void PlaceCursor(Cursor cursor) {
   uint16_t ax = 0x0200, bx = static_cast<uint16_t>(TheScreen().page << 8);
   uint16_t dx = static_cast<uint16_t>(cursor.row << 8 | cursor.column);
-  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds" : "+a"(ax), "+b"(bx), "+d"(dx) : : "esi", "edi", "cc");
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
+               : "+a"(ax), "+b"(bx), "+d"(dx)
+               :
+               : "esi", "edi", "cc");
 }
 
 // int 10h AH=01h cursor shape: CH start line, CL end line.
 void SetCursorShape(uint16_t shape) {
   uint16_t ax = 0x0100;
-  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds" : "+a"(ax), "+c"(shape) : : "esi", "edi", "cc");
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
+               : "+a"(ax), "+c"(shape)
+               :
+               : "esi", "edi", "cc");
 }
 
 // int 10h AH=06h scroll up: AL rows (0 clears), BH the attribute of new rows, CX top left,
