@@ -37,6 +37,7 @@ struct Screen {
   int columns = kDefaultColumns;
   bool shape_saved = false;
   uint16_t shape = 0;
+  bool start_at_home = false;
 };
 
 struct Cursor {
@@ -67,6 +68,14 @@ Screen& TheScreen() {
     if (columns > 0 && columns <= kRowCells) screen.columns = columns;
     uint8_t last_row = BiosByte(kLastRowOffset);
     if (last_row > 0) screen.rows = last_row + 1;
+    // A screen of another shape than 25 rows of 40 or 80 columns is used from row 1, column 1,
+    // with the text window of the usual one: rows 1 to 24.
+    bool usual = screen.rows == kDefaultRows &&
+                 (screen.columns == kDefaultColumns || screen.columns == kDefaultColumns / 2);
+    if (!usual) {
+      screen.rows = kDefaultRows;
+      screen.start_at_home = true;
+    }
     screen.known = true;
   }
   return screen;
@@ -80,7 +89,13 @@ int LastTextRow() {
 // BP and DS itself and tells the compiler that SI and DI may change.
 
 // int 10h AH=03h read cursor: BH page; DH row, DL column, CX the shape.
+void PlaceCursor(Cursor cursor);
+
 Cursor ReadCursor(uint16_t* shape = nullptr) {
+  if (TheScreen().start_at_home) {
+    TheScreen().start_at_home = false;
+    PlaceCursor(Cursor{0, 0});
+  }
   uint16_t ax = 0x0300, bx = static_cast<uint16_t>(TheScreen().page << 8), cx, dx;
   asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
                : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
