@@ -42,6 +42,7 @@ mount c "$work/dos"
 c:
 PROBE > REPORT.OUT
 TRAPS > TRAPS.OUT
+TRAPS S > TRAPS2.OUT
 exit
 CONF
 SDL_VIDEODRIVER=dummy timeout 60 dosbox -conf "$work/dosbox.conf" -exit >/dev/null 2>&1
@@ -57,6 +58,12 @@ printf '%s\r\n' "int 24h answered 03" "handler: type 81 code 09 attributes 8004"
   "divide error reached the program's handler" > "$work/traps.expected"
 if ! diff -u --label expected --label dos "$work/traps.expected" "$work/dos/TRAPS.OUT"; then
   echo "The interrupt entries of the real DOS back-end misbehave (diff above)."
+  exit 1
+fi
+# A divide error met on another stack than the program's.
+printf '%s\r\n' "divide error reached the program's handler" > "$work/traps2.expected"
+if ! diff -u --label expected --label dos "$work/traps2.expected" "$work/dos/TRAPS2.OUT"; then
+  echo "A divide error on another stack does not reach the program's handler (diff above)."
   exit 1
 fi
 echo "trap probe: critical-error and divide-error entries reach the program's handlers"

@@ -4,13 +4,16 @@
 //   - int 24h, raised by software with DOS's registers: the entry records the error and answers
 //     Fail; the program's handler runs after the next int 21h call has returned;
 //   - a division by zero: the processor's divide-error exception reaches the trap entry, which
-//     calls the program's handler with the data segment in place.
+//     calls the program's handler with the data segment in place; with the tail "S" the
+//     division is made on another stack (SS the PSP's segment), as inside DOS, and the entry
+//     gives the handler a stack of its own.
 // Only for DOS (TRAPS.EXE); compare_services.sh checks its report line by line.
 #include <string>
 
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"
+#include "runtime/dos16/runtime.h"
 
 namespace {
 
@@ -67,8 +70,30 @@ uint8_t RaiseLikeDos(const DeviceHeader& header) {
 
 }  // namespace
 
+// Divides by zero with SS:SP in the PSP (its command tail is copied already); never returns.
+[[noreturn]] void DivideOnAnotherStack(uint16_t psp_segment) {
+  asm volatile(
+      "cli\n\t"
+      "movw %0, %%ss\n\t"
+      "movl $0x00F0, %%esp\n\t"
+      "sti\n\t"
+      "xorw %%bx, %%bx\n\t"
+      "movw $100, %%ax\n\t"
+      "xorw %%dx, %%dx\n\t"
+      "divw %%bx"
+      :
+      : "r"(psp_segment)
+      : "eax", "ebx", "edx", "memory");
+  __builtin_unreachable();
+}
+
 int main(int argc, char** argv) {
   dos::StartProcess(argc, argv, "");
+  if (dos::CommandTail().find('S') != std::string_view::npos) {
+    saved_divide = dos::GetVector(dos::kVectorDivideError);
+    dos::SetVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
+    DivideOnAnotherStack(dos16::PspSegment());
+  }
   saved_critical = dos::GetVector(dos::kVectorCriticalError);
   dos::SetVector(dos::kVectorCriticalError, dos::HandlerVector(OnCritical));
   DeviceHeader header;
