@@ -252,6 +252,8 @@ std::optional<CursorPosition> AskCursorPosition(std::chrono::milliseconds) {
   return CursorPosition{cursor.row + 1, cursor.column + 1};
 }
 
+int LineWidth() { return TheScreen().columns == kDefaultColumns / 2 ? kDefaultColumns / 2 : kDefaultColumns; }
+
 // The console's rows: the text window's.
 int ScreenRows() {
   return TheScreen().rows - 1;
