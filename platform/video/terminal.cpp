@@ -150,7 +150,9 @@ void HideCursor() {
 
 void ShowCursor() { tty::WriteToTerminal(kShowCursor); }
 
-int LineWidth() { return 80; }
+int LineWidth() {
+  return 80;
+}
 
 int ScreenRows() {
   struct winsize size {};

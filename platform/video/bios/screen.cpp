@@ -252,7 +252,9 @@ std::optional<CursorPosition> AskCursorPosition(std::chrono::milliseconds) {
   return CursorPosition{cursor.row + 1, cursor.column + 1};
 }
 
-int LineWidth() { return TheScreen().columns == kDefaultColumns / 2 ? kDefaultColumns / 2 : kDefaultColumns; }
+int LineWidth() {
+  return TheScreen().columns == kDefaultColumns / 2 ? kDefaultColumns / 2 : kDefaultColumns;
+}
 
 // The console's rows: the text window's.
 int ScreenRows() {
