@@ -233,9 +233,9 @@ Answer ModelPath(const std::string& base, const std::vector<std::string>& compon
   for (size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];
     bool last = i + 1 == components.size();
-    // "." and "..", also with blanks after them, are no entry's names: DOS takes them for
-    // those directories, or (with the blanks) they name nothing.
-    std::string padded = WithoutTrailingBlanks(component);
+    // "." and ".." are steps, never entries' names. A text that pads to them (".. ", " ..")
+    // is taken for that step, or names nothing: either is one meaning.
+    std::string padded = WithoutTrailingBlanks(component) == "." ? "." : Padded(component);
     if (padded == "." || padded == "..") certain = certain && component == padded;
     if (padded == ".") {
       if (last && !certain) return Answer{Kind::NothingOrEntry, directory, true, true};

@@ -91,12 +91,15 @@ std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct sta
 
 // The fixed preference of a one-command process: the upper-case spelling, then the lower-case
 // one, then whatever a read of the directory finds. When one entry alone equals the key, this is
-// that entry, as the full check would say.
+// that entry, as the full check would say. Where both plain spellings stand, both are given (the
+// name means neither): the programs write names in upper case, so an upper-case twin made beside
+// a lower-case host name since the program's check is refused here instead of taken.
 std::vector<Entry> PreferredEntry(const std::string& directory, std::string_view key) {
   std::vector<Entry> found;
-  if (LookAt(directory, std::string(key), found)) return found;
   std::string lower = LowerAscii(key);
+  bool upper_there = LookAt(directory, std::string(key), found);
   if (lower != key && LookAt(directory, std::move(lower), found)) return found;
+  if (upper_there) return found;
   return ScanForKey(directory, key);
 }
 

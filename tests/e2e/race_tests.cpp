@@ -384,4 +384,78 @@ TEST(Race, FileSlippedInBeforeTheCreateIsNeverCut) {
   RecordProperty("create_race_files_cut", cut);
 }
 
+// ---- Sources that change between the listing and their delete ----
+
+constexpr int kCheckedFiles = 200;
+
+struct SourceChange {
+  std::string label;
+  std::string change;  // for the helper: ACTION:PATH, PATH relative to the source
+  std::string name;    // the listed name it concerns
+};
+
+// While the create phase runs (at the create of the first name), another process changes some
+// of the listed sources. Their deletes come long after, and the check before each of them must
+// find each of those names changed: no delete command goes out for it, it is not counted, and
+// whatever the change left stays as it is.
+TEST(Race, SourceChangedAfterTheListingIsKept) {
+  const std::vector<SourceChange> changes = {
+      {"written to", "write:F150.TXT", "F150.TXT"},
+      {"given a twin spelling", "touch:f151.txt", "F151.TXT"},
+      {"removed", "remove:F152.TXT", "F152.TXT"},
+      {"replaced by a directory", "dir:F153.TXT", "F153.TXT"},
+      {"the last one written to", "write:F199.TXT", "F199.TXT"},
+  };
+  for (const Program& program : kBothPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir root;
+    fs::create_directories(root.path() / "src");
+    fs::create_directories(root.path() / "dest");
+    for (int i = 0; i < kCheckedFiles; ++i) WriteFile(root.path() / "src" / CreateName(i), "");
+    std::string source = (root.path() / "src").string();
+    Snapshot before = TakeSnapshot(root.path());
+
+    std::vector<std::string> args = {"change", (root.path() / "dest").string(), CreateName(0)};
+    for (const SourceChange& c : changes) {
+      size_t colon = c.change.find(':');
+      args.push_back(c.change.substr(0, colon + 1) + (root.path() / "src").string() + "/" +
+                     c.change.substr(colon + 1));
+    }
+    Watcher watcher(args);
+    RunResult result = RunMover(program, root.path() / "dest", source);
+    ASSERT_EQ(watcher.Finish(), "changed");
+
+    // What the helper did, as if it had been there from the start.
+    Snapshot after = TakeSnapshot(root.path());
+    Snapshot expected = before;
+    for (const SourceChange& c : changes) {
+      std::string changed = "src/" + c.change.substr(c.change.find(':') + 1);
+      expected.erase(changed);
+      auto now = after.find(changed);
+      if (now != after.end()) expected[changed] = now->second;
+      EXPECT_TRUE(after.contains("dest/" + c.name)) << c.label;
+    }
+    MoveCheck check = CheckOnlyMoves(expected, after, "src", "dest");
+    EXPECT_EQ(check.faults, Faults{});
+    // The removed one was not moved by the run, but its empty copy stands here: nothing lost.
+    EXPECT_EQ(check.moved, kCheckedFiles - 5);
+    EXPECT_EQ(check.created, kCheckedFiles);
+    for (const SourceChange& c : changes) {
+      if (c.change.starts_with("write:")) {
+        EXPECT_EQ(testing_support::ReadFile(root.path() / "src" / c.name),
+                  "data written after the listing")
+            << c.label;
+      }
+    }
+    EXPECT_TRUE(fs::exists(root.path() / "src" / "f151.txt"));
+    EXPECT_TRUE(fs::exists(root.path() / "src" / "F151.TXT"));
+    EXPECT_TRUE(fs::is_directory(root.path() / "src" / "F153.TXT"));
+    // No delete command went out for a changed name (the interpreter would have said so for
+    // the removed one and the directory), and none of them is counted.
+    EXPECT_EQ(result.output, testing_support::FullReport(program, TargetOf(source),
+                                                         kCheckedFiles - changes.size()));
+    EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
 }  // namespace

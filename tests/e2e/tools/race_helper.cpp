@@ -13,9 +13,16 @@
 //     closes, then prints "slipped S landed L late E": the links tried, those that stood before
 //     the run created that name, and those that came too late (the name was there already).
 //
-// Both print "ready" once the watch is in place; the test starts the run only then.
+//   pell_race_helper change WATCH NAME CHANGE [CHANGE ...]
+//     When NAME is created in WATCH, makes each CHANGE: "write:PATH" appends data to
+//     PATH, "touch:PATH" makes an empty file, "remove:PATH" removes a file, "dir:PATH" puts a
+//     directory where the file PATH was. Prints "changed", or "not changed" when standard input
+//     closes first.
+//
+// All print "ready" once the watch is in place; the test starts the run only then.
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,6 +159,45 @@ int SlipInLinks(const std::string& watch, const std::string& names_file, const s
   return 0;
 }
 
+bool MakeChange(const std::string& change) {
+  size_t colon = change.find(':');
+  if (colon == std::string::npos) return false;
+  std::string action = change.substr(0, colon);
+  std::string path = change.substr(colon + 1);
+  if (action == "write") {
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    out << "data written after the listing";
+    return static_cast<bool>(out);
+  }
+  if (action == "touch") return static_cast<bool>(std::ofstream(path, std::ios::app));
+  if (action == "remove") return unlink(path.c_str()) == 0;
+  if (action == "dir") return unlink(path.c_str()) == 0 && mkdir(path.c_str(), 0755) == 0;
+  return false;
+}
+
+int ChangeOnCreate(const std::string& watch, const std::string& name, char** changes, int count) {
+  int notify = inotify_init1(IN_CLOEXEC);
+  if (notify < 0 || inotify_add_watch(notify, watch.c_str(), IN_CREATE) < 0) {
+    return Fail("inotify");
+  }
+  Say("ready");
+  while (true) {
+    Events events = NextEvents(notify);
+    if (events.stdin_closed) {
+      Say("not changed");
+      return 0;
+    }
+    bool created = false;
+    for (const auto& item : events.items) created = created || item.second == name;
+    if (!created) continue;
+    for (int i = 0; i < count; ++i) {
+      if (!MakeChange(changes[i])) return Fail(changes[i]);
+    }
+    Say("changed");
+    return 0;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,8 +209,10 @@ int main(int argc, char** argv) {
     return SlipInLinks(argv[2], argv[3], argv[4], std::atol(argv[5]),
                        static_cast<unsigned>(std::strtoul(argv[6], nullptr, 10)));
   }
+  if (mode == "change" && argc >= 5) return ChangeOnCreate(argv[2], argv[3], argv + 4, argc - 4);
   std::fprintf(stderr,
                "usage: pell_race_helper rename WATCH AFTER DELAY_US FROM TO [FROM TO ...]\n"
-               "       pell_race_helper link WATCH NAMES DATA MAX_DELAY_US SEED\n");
+               "       pell_race_helper link WATCH NAMES DATA MAX_DELAY_US SEED\n"
+               "       pell_race_helper change WATCH NAME CHANGE [CHANGE ...]\n");
   return 2;
 }
