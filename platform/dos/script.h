@@ -42,6 +42,7 @@ enum class Service : uint8_t {
   Free,
   CreateNew,
   DirectoryIdentity,
+  BulkStorage,  // any error: the storage cannot grow, as when DOS has no memory left
 };
 
 struct Answer {
