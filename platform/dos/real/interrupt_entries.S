@@ -76,11 +76,13 @@ pell_trap_entry_\n:
         trap_entry 2
         trap_entry 3
 
-        .bss
+        .section .noinit, "aw", @nobits
         .balign 16
 pell_trap_stack:
         .space  2048                    // the handlers' stack for a trap met on another stack
 pell_trap_stack_top:
+
+        .bss
         .balign 4
         .globl  pell_trap_handlers
 pell_trap_handlers:
