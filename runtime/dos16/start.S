@@ -22,7 +22,9 @@ pell_start:
         pop     %ax
         and     $0xF000, %ax
         cmp     $0xF000, %ax
-        je      .Lno_386
+        jne     .Lnot_8086              // a short jump around a near one: the 386's near
+        jmp     .Lno_386                // conditional jumps (0Fh 8xh) are no 8086 instructions
+.Lnot_8086:
         mov     %cx, %ax
         or      $0xF000, %ax
         push    %ax
@@ -30,9 +32,13 @@ pell_start:
         pushf
         pop     %ax
         test    $0xF000, %ax
-        jz      .Lno_386
+        jnz     .Lnot_286
+        jmp     .Lno_386
+.Lnot_286:
         push    %cx
         popf
+        .globl  pell_start_386          // the end of the 8086 instructions (see
+pell_start_386:                         // tests/dos_services/check_start_code.sh)
 
         // A coprocessor answers FNINIT with a clear status word and a control word of 037Fh;
         // without one, the stores leave the word as it was. A 287 cannot tell +inf from -inf.
@@ -91,6 +97,9 @@ pell_start:
         mov     $0x4C, %ah              // 4Ch terminate: AL return code
         int     $0x21
 
+        // The refusal, reached from before the 386 is known: 8086 instructions again.
+        .globl  pell_start_refusal
+pell_start_refusal:
 .Lno_387:
         mov     $.Lneeds_387, %dx
         jmp     .Lrefuse
@@ -103,6 +112,8 @@ pell_start:
         int     $0x21
         mov     $0x4C01, %ax            // 4Ch terminate, return code 1
         int     $0x21
+        .globl  pell_start_refusal_end
+pell_start_refusal_end:
 
 .Lneeds_386:
         .ascii  "This program needs an 80386 processor or later.\r\n$"
