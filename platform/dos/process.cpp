@@ -52,7 +52,6 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
       host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter, reach));
   // Test builds only: the scripted DOS that a test hands over in the environment.
   script::LoadRulesFromEnvironment();
-  host::InstallSignalHandling();
 }
 
 std::string_view CommandTail() { return TheCommandTail(); }
