@@ -53,6 +53,8 @@ void JoinFollowing(char* block) {
 
 void* Allocate(size_t bytes) {
   PrepareHeap();
+  // More than the whole heap can never be had (and would wrap the rounding below).
+  if (bytes > static_cast<size_t>(__heap_end - __heap_start)) return nullptr;
   size_t needed = (bytes + kHeaderSize + 3) & ~size_t{3};
   if (needed < kSmallestBlock) needed = kSmallestBlock;
   for (char* block = __heap_start; block < __heap_end; block += SizeOf(block)) {
