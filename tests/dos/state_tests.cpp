@@ -1,0 +1,225 @@
+// What a DOS program run leaves of the machine, under DOSBox: the interrupt vectors and
+// DOS's Ctrl-Break flag as before the run, and in Screen mode the text screen (its rows,
+// the reserved last row, the attribute) and the cursor with its shape given back. The
+// screen is read from display memory by SCRDUMP after the run, and by KEYTYPE at the
+// moment a key prompt waits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/support/dosbox.h"
+#include "dos/support/paired_run.h"
+
+namespace {
+
+using namespace dos_testing;
+
+constexpr char kPrompt[] = "Hit any key to return to system";
+
+PairedCase Complete(const DosProgram& program, const std::string& label) {
+  PairedCase c;
+  c.label = program.name + ": " + label;
+  c.program = program;
+  c.files = {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}};
+  return c;
+}
+
+PairedCase Failing(const DosProgram& program, const std::string& label) {
+  PairedCase c = Complete(program, label);
+  c.comspec = "C:\\NO\\SUCH.COM";
+  return c;
+}
+
+PairedCase OnScreen(PairedCase c) {
+  c.dos_redirections = "";
+  return c;
+}
+
+// The rows 1 to 24 after `lines` were written into the text area, each with a line end:
+// the area scrolls at its bottom, so once it is full its last row is the empty one the
+// cursor stands on.
+std::vector<std::string> TextArea(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows(24);
+  const size_t shown = std::min<size_t>(lines.size(), 23);
+  const size_t first = lines.size() >= 24 ? lines.size() - 23 : 0;
+  for (size_t i = 0; i < (lines.size() >= 24 ? shown : lines.size()); ++i) {
+    rows[i] = lines[first + i];
+  }
+  return rows;
+}
+
+std::vector<std::string> Rows(const ScreenDump& dump, int count) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < count; ++row) rows.push_back(WithoutErrorLocation(dump.Row(row)));
+  return rows;
+}
+
+std::vector<std::string> Masked(std::vector<std::string> lines) {
+  for (std::string& line : lines) line = WithoutErrorLocation(line);
+  return lines;
+}
+
+TEST(DosState, VectorsAndCtrlBreakFlagAsBefore) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (int flag : {0, 1}) {
+      const std::string set = "D:\\SETBRK " + std::to_string(flag);
+      const std::string with = " with Ctrl-Break checking " + std::to_string(flag);
+      for (PairedCase c : {Complete(program, "complete, redirected" + with),
+                           Failing(program, "error, redirected" + with),
+                           OnScreen(Complete(program, "complete, on the screen" + with)),
+                           OnScreen(Failing(program, "error with key prompt" + with))}) {
+        c.dos_before = {set, "D:\\VECDUMP ..\\BEFORE.BIN"};
+        c.dos_after = {"D:\\VECDUMP ..\\AFTER.BIN", "CLS"};
+        cases.push_back(c);
+      }
+    }
+  }
+  DosBox dosbox;
+  dosbox.Line("D:\\KEYTYPE");  // resident before the first dump, so it is in both
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto before = ReadVectorDump(results[i].dos_dir / "BEFORE.BIN");
+    const auto after = ReadVectorDump(results[i].dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(before && after) << cases[i].label;
+    EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{}) << cases[i].label;
+    EXPECT_EQ(after->ctrl_break, before->ctrl_break) << cases[i].label;
+    EXPECT_EQ(before->ctrl_break, cases[i].dos_before[0].back() - '0') << cases[i].label;
+    EXPECT_EQ(results[i].dos_level, cases[i].comspec.empty() ? 0 : 1) << cases[i].label;
+  }
+}
+
+// From the top of a cleared screen: the report's lines on the rows, in attribute 07h, the
+// cursor on the row below them, in the shape it had before.
+TEST(DosScreen, ReportOnTheRows_CursorGivenBackInItsShape) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c = Complete(program, "from the top");
+    c.dos_redirections = "";
+    c.dos_before = {"CLS", "D:\\SCRDUMP ..\\BEFORE.BIN"};
+    c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
+    cases.push_back(c);
+  }
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto before = ReadScreenDump(results[i].dos_dir / "BEFORE.BIN");
+    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(before && after) << cases[i].label;
+    const std::vector<std::string> lines = ReportLines(results[i].linux_report);
+    EXPECT_EQ(Rows(*after, 25), [&] {
+      std::vector<std::string> rows = TextArea(lines);
+      rows.push_back("");
+      return rows;
+    }()) << cases[i].label;
+    for (int column = 0; column < 80; ++column) {
+      EXPECT_EQ(after->Attribute(2, column), 0x07) << cases[i].label << " column " << column;
+    }
+    EXPECT_EQ(after->cursor_row, lines.size()) << cases[i].label;
+    EXPECT_EQ(after->cursor_column, 0) << cases[i].label;
+    EXPECT_EQ(after->cursor_start, before->cursor_start) << cases[i].label;
+    EXPECT_EQ(after->cursor_end, before->cursor_end) << cases[i].label;
+    EXPECT_EQ(results[i].dos_report, "") << cases[i].label;  // nothing went to the file
+    EXPECT_EQ(results[i].dos_level, 0) << cases[i].label;
+  }
+}
+
+// Started low on the screen, the report scrolls rows 1 to 24 only: the last row keeps its
+// mark. Started on the last row itself, the first line comes on row 24 all the same.
+TEST(DosScreen, TextAreaEndsOneRowAboveTheLast) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  std::vector<std::vector<std::string>> echoed;
+  for (int rows_before : {20, 25}) {
+    PairedCase c = Complete(kPellaxo, std::to_string(rows_before) + " rows written before");
+    c.dos_redirections = "";
+    c.dos_before = {"CLS"};
+    std::vector<std::string> lines;
+    for (int row = 1; row <= rows_before; ++row) {
+      lines.push_back("ROW " + std::to_string(row));
+      c.dos_before.push_back("ECHO " + lines.back());
+    }
+    c.dos_before.push_back("D:\\SCRMARK THE LAST ROW STAYS");
+    c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
+    cases.push_back(c);
+    echoed.push_back(lines);
+  }
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(after) << cases[i].label;
+    std::vector<std::string> lines = echoed[i];
+    for (const std::string& line : ReportLines(results[i].linux_report)) lines.push_back(line);
+    std::vector<std::string> expected = TextArea(lines);
+    expected.push_back("THE LAST ROW STAYS");
+    EXPECT_EQ(Rows(*after, 25), expected) << cases[i].label;
+    EXPECT_EQ(after->cursor_row, 23) << cases[i].label;
+    EXPECT_EQ(after->cursor_column, 0) << cases[i].label;
+  }
+}
+
+// The error report on the screen with the key prompt: while the program waits, the report,
+// an empty row and the prompt stand on the screen and the cursor is hidden; the one key
+// KEYTYPE types ends the wait, and the cursor comes back in its shape.
+TEST(DosScreen, KeyPrompt_CursorHiddenWhileItWaits_OneKeyEndsIt) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c = Failing(program, "error on the screen");
+    c.dos_redirections = "";
+    c.dos_before = {"CLS", "D:\\SCRDUMP ..\\BEFORE.BIN", "D:\\KEYTYPE /D ..\\NONE.BIN"};
+    c.dos_after = {"D:\\KEYTYPE /D ..\\WAIT.BIN", "D:\\SCRDUMP ..\\AFTER.BIN"};
+    cases.push_back(c);
+  }
+  // Input from NUL: the same report on the screen, and no prompt.
+  PairedCase no_prompt = Failing(kPellaxo, "error on the screen, input not the console");
+  no_prompt.dos_redirections = "< NUL";
+  no_prompt.dos_before = {"CLS", "D:\\KEYTYPE /D ..\\NONE.BIN"};
+  no_prompt.dos_after = {"D:\\KEYTYPE /D ..\\WAIT.BIN", "D:\\SCRDUMP ..\\AFTER.BIN"};
+
+  DosBox dosbox;
+  dosbox.Line("D:\\KEYTYPE");
+  std::string failure;
+  std::vector<PairedCase> all = cases;
+  all.push_back(no_prompt);
+  const std::vector<PairedResult> results = RunPaired(dosbox, all, &failure);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < all.size(); ++i) {
+    const bool prompt = i < cases.size();
+    const auto waiting = ReadScreenDump(results[i].dos_dir / "WAIT.BIN");
+    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(waiting && after) << all[i].label;
+    EXPECT_EQ(waiting->keys_typed, prompt ? 1 : 0) << all[i].label;
+    std::vector<std::string> lines = Masked(ReportLines(results[i].linux_report));
+    if (prompt) {
+      lines.push_back("");
+      lines.push_back(kPrompt);
+      EXPECT_EQ(Rows(*waiting, static_cast<int>(lines.size())), lines) << all[i].label;
+      EXPECT_TRUE(waiting->CursorHidden()) << all[i].label;
+      const auto before = ReadScreenDump(results[i].dos_dir / "BEFORE.BIN");
+      ASSERT_TRUE(before);
+      EXPECT_EQ(after->cursor_start, before->cursor_start) << all[i].label;
+      EXPECT_EQ(after->cursor_end, before->cursor_end) << all[i].label;
+    }
+    EXPECT_EQ(Rows(*after, static_cast<int>(lines.size()) + 1), [&] {
+      std::vector<std::string> rows = lines;
+      rows.push_back("");
+      return rows;
+    }()) << all[i].label;
+    EXPECT_EQ(after->cursor_row, lines.size()) << all[i].label;
+    EXPECT_FALSE(after->CursorHidden()) << all[i].label;
+    EXPECT_EQ(results[i].dos_level, 1) << all[i].label;
+  }
+}
+
+}  // namespace
