@@ -1,0 +1,95 @@
+// The DOS programs' memory under DOSBox: the NameTable reaches 10,000 names on a DOS with
+// 550 KB free (made so by MEMHOLD), and where the names do not fit the run ends with error
+// 14 before anything is created.
+//
+// DOSBox's own delete costs some 30 ms a file in a directory this large, so 10,000 moves
+// would take minutes: instead each destination already holds a non-empty file of every
+// name, so that every name is collected and passed over and no interpreter is started for
+// a delete.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dos/support/dosbox.h"
+#include "dos/support/paired_run.h"
+
+namespace {
+
+using namespace dos_testing;
+
+constexpr int kNames = 10000;
+
+// `count` zero-byte files in SRC, and a non-empty file of each name in DEST.
+std::vector<File> NamesStandingInTheDestination(int count) {
+  std::vector<File> files = {{"SRC/", ""}, {"DEST/", ""}};
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%05d.TXT", i);
+    files.push_back({std::string("SRC/") + name, ""});
+    files.push_back({std::string("DEST/") + name, "here"});
+  }
+  return files;
+}
+
+TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
+  SKIP_WITHOUT_DOS_BUILD();
+  PairedCase c;
+  c.label = "PELLAXO: 10,000 names, 550 KB free";
+  c.files = NamesStandingInTheDestination(kNames);
+  DosBox dosbox;
+  dosbox.Line("D:\\MEMHOLD 550");
+  dosbox.Line("D:\\MEMFREE FREE.TXT");
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, {c}, &failure, 280s);
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(ReadNumber(dosbox.C() / "FREE.TXT"), 550 * 64);
+  ExpectSameAsLinux(results[0], c.label);
+  EXPECT_NE(results[0].dos_report.find("has moved  " + std::to_string(kNames) + "  files"),
+            std::string::npos)
+      << results[0].dos_report;
+  EXPECT_EQ(results[0].dos_level, 0);
+  EXPECT_EQ(results[0].dos_after, results[0].before);
+}
+
+// Free memory enough for the program and its interpreter, but not for 10,000 names.
+// The figure comes from the memory sweep (bench/dos/memory.sh): the smallest free memory in
+// which a run of 7 files completes, plus what a few thousand names take.
+constexpr int kTightKilobytes = 200;
+
+TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
+  SKIP_WITHOUT_DOS_BUILD();
+  DosBox dosbox;
+  dosbox.Line("D:\\MEMHOLD " + std::to_string(kTightKilobytes));
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c;
+    c.label = program.name + ": 10,000 names in " + std::to_string(kTightKilobytes) + " KB";
+    c.program = program;
+    c.files = NamesStandingInTheDestination(kNames);
+    // Only the sources: the destination is to stay empty.
+    std::erase_if(c.files, [](const File& file) { return file.path.starts_with("DEST/N"); });
+    cases.push_back(c);
+  }
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure, 280s);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    // No Linux run reaches this: the report is the Linux head and the error line.
+    const std::string& report = results[i].dos_report;
+    const std::string head = results[i].linux_report.substr(
+        0, results[i].linux_report.find("FINDING"));
+    EXPECT_EQ(report.substr(0, head.size()), head) << cases[i].label;
+    EXPECT_NE(report.find("\r\nOut of string space in module " + cases[i].program.name + "  at address "),
+              std::string::npos)
+        << cases[i].label << "\n" << report;
+    EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
+    // Nothing created, nothing deleted; the listing, which was being read, stays.
+    Tree after = results[i].dos_after;
+    after.erase("DEST/DIR1.LST");
+    EXPECT_EQ(after, results[i].before) << cases[i].label;
+  }
+}
+
+}  // namespace
