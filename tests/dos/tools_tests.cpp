@@ -145,3 +145,38 @@ TEST(MemHold, LeavesTheAskedKilobytesFree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The suite writes "PROGRAM tail > file": DOSBox's shell hands the program the tail without
+// the redirection and without the blank before it, so the target directory has no trailing
+// blank. A tail of its own keeps its blanks.
+TEST(TailDump, RedirectionLeavesNoBlankInTheTail) {
+  SKIP_WITHOUT_DOSBOX();
+  const struct {
+    std::string directory;
+    std::string line;
+    std::string tail;
+  } kRows[] = {
+      {"A", "D:\\TAILDUMP ..\\SRC > ..\\OUT.TXT", " ..\\SRC"},
+      {"B", "D:\\TAILDUMP ..\\SRC> ..\\OUT.TXT", " ..\\SRC"},
+      {"C", "D:\\TAILDUMP  c:\\x y", "  c:\\x y"},
+      {"D", "D:\\TAILDUMP", ""},
+  };
+  DosBox dosbox;
+  for (const auto& row : kRows) {
+    dosbox.Line("MD " + row.directory);
+    dosbox.Line("CD " + row.directory);
+    dosbox.Line(row.line);
+    dosbox.Line("CD \\");
+  }
+  ASSERT_EQ(dosbox.Run(), "");
+  for (const auto& row : kRows) {
+    const std::string tail = ReadIfExists(dosbox.C() / row.directory / "TAIL.BIN");
+    ASSERT_FALSE(tail.empty()) << row.line;
+    EXPECT_EQ(static_cast<size_t>(static_cast<uint8_t>(tail[0])), row.tail.size()) << row.line;
+    EXPECT_EQ(tail.substr(1), row.tail + "\r") << row.line;
+  }
+}
+
+}  // namespace
