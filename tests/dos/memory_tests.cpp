@@ -54,7 +54,7 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
 }
 
 // Free memory enough for the program and its interpreter, but not for 10,000 names.
-// The figure comes from the memory sweep (bench/dos/memory.sh): the smallest free memory in
+// The figure comes from the memory sweep (tests/dos/bench/memory-sweep.sh): the smallest free memory in
 // which a run of 7 files completes, plus what a few thousand names take.
 constexpr int kTightKilobytes = 200;
 
