@@ -14,7 +14,10 @@ namespace pell {
 namespace {
 
 constexpr size_t kModuleNameWidth = 8;
-constexpr uint8_t kExitCode = 0;
+// What the parent learns: 0 after a complete run, 1 after any failure, so that a caller such as
+// `pellaxo src && rmdir src` never goes on after a run that ended with a report.
+constexpr uint8_t kCompleteRunExitCode = 0;
+constexpr uint8_t kFailureExitCode = 1;
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 // The pause before the key wait: a fixed count of idle passes, as the DOS build makes it.
 constexpr unsigned kPauseRounds = 200;
@@ -72,7 +75,7 @@ void KeyPrompt() {
 void FinishEndUnderWay() {
   if (!Report().ending) return;
   ending::GiveBackSystemState();
-  dos::Terminate(kExitCode);
+  dos::Terminate(kFailureExitCode);
 }
 
 }  // namespace
@@ -129,7 +132,7 @@ void RaiseError(ErrorNumber number) {
   ending::CloseOpenFiles();
   if (CurrentConsoleMode() == ConsoleMode::Screen && InputIsConsole()) KeyPrompt();
   ending::GiveBackSystemState();
-  dos::Terminate(kExitCode);
+  dos::Terminate(kFailureExitCode);
 }
 
 void RaiseFatal(FatalMessage message) {
@@ -140,7 +143,7 @@ void RaiseFatal(FatalMessage message) {
   WriteDirectLineEnd();
   ending::CloseOpenFiles();
   ending::GiveBackSystemState();
-  dos::Terminate(kExitCode);
+  dos::Terminate(kFailureExitCode);
 }
 
 void EndRun() {
@@ -148,7 +151,7 @@ void EndRun() {
   const ending::EndUnderWay end_under_way;
   ending::CloseOpenFiles();
   ending::GiveBackSystemState();
-  dos::Terminate(kExitCode);
+  dos::Terminate(kCompleteRunExitCode);
 }
 
 }  // namespace pell

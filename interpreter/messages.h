@@ -13,6 +13,7 @@ inline constexpr std::string_view kAccessDenied = "Access denied";
 inline constexpr std::string_view kInvalidDrive = "Invalid drive";
 inline constexpr std::string_view kRequiredParameterMissing = "Required parameter missing";
 inline constexpr std::string_view kFileCreationError = "File creation error";
+inline constexpr std::string_view kRedirectionWriteFailed = "Insufficient disk space";
 inline constexpr std::string_view kPipesNotSupported = "Pipes are not supported";
 inline constexpr std::string_view kSyntaxError = "Syntax error";
 inline constexpr std::string_view kInvalidSwitchPrefix = "Invalid switch - ";

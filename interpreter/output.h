@@ -12,14 +12,15 @@ namespace interp {
 struct Output {
   dos::Handle handle = dos::kStandardOutput;
   std::string pending;
+  bool failed = false;  // a write was refused or came up short: some text never arrived
 };
 
 // `text` and CR LF.
 void EmitLine(Output& output, std::string_view text);
 // `text` alone (a prompt).
 void EmitText(Output& output, std::string_view text);
-// Writes what is pending. A refused or short write (a full disk) drops the rest: DOS's own
-// commands do not stop for it either.
+// Writes what is pending. A refused or short write (a full disk) drops the rest, as DOS's own
+// commands do, and marks the output as failed.
 void Flush(Output& output);
 
 }  // namespace interp

@@ -9,6 +9,7 @@
 #include "interpreter/messages.h"
 #include "interpreter/text.h"
 #include "platform/dos/files.h"
+#include "platform/dos/process.h"
 
 namespace interp {
 namespace {
@@ -22,6 +23,8 @@ constexpr uint16_t kReadChunk = 4096;
 struct Streams {
   dos::Handle output = dos::kStandardOutput;
   bool redirected = false;
+  std::string file;      // the redirection's file
+  bool created = false;  // `>`: the file holds nothing but this command's output
 };
 
 void CloseStreams(const Streams& streams) {
@@ -59,7 +62,8 @@ std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirect
       EmitLine(console, kFileCreationError);
       return std::nullopt;
     }
-    streams = {output.value(), true};
+    streams = {output.value(), true, redirection.file,
+               redirection.kind == RedirectionKind::Output};
   }
   return streams;
 }
@@ -87,7 +91,14 @@ LineOutcome RunParsedCommand(Personality personality, const ParsedCommand& comma
   Output redirected{streams->output, {}};
   LineOutcome outcome = RunVerb(personality, command, redirected);
   Flush(redirected);
-  CloseStreams(*streams);
+  bool closed = dos::Close(streams->output).ok();
+  if (redirected.failed || !closed) {
+    // A listing cut short by a full disk would be read as if it were whole. Only a file that
+    // this command created holds nothing else, and only such a file goes; appended output is
+    // left beside what the file held before.
+    EmitLine(console, kRedirectionWriteFailed);
+    if (streams->created) (void)dos::Delete(streams->file);
+  }
   return outcome;
 }
 
@@ -193,6 +204,9 @@ void RunTail(Personality personality, std::string_view tail, std::string_view en
   if (request.empty()) {
     RunInteractive(personality, environment_block, console);
   } else if (IsRunSwitch(request)) {
+    // One command, one process: it cannot afford to read whole directories to prove a name
+    // unique, and the program that sent it has just checked each name it holds.
+    dos::SetNameChecks(dos::NameChecks::Preferred);
     RunLine(personality, request.substr(2), environment_block, console);
   } else if (SkipBlanks(request.substr(FirstWord(request).size())).empty() &&
              FirstWord(request) == "/?") {

@@ -24,12 +24,6 @@ std::string_view Columns(std::string_view line, size_t first, size_t count) {
   return line.substr(first - 1, count);
 }
 
-bool IsSameDirectory(std::string_view a, std::string_view b) {
-  dos::DosResult<std::string> first = dos::TrueName(a);
-  dos::DosResult<std::string> second = dos::TrueName(b);
-  return first.ok() && second.ok() && first.value() == second.value();
-}
-
 bool ListingFileExists() {
   dos::DosResult<std::vector<dos::FindEntry>> found = dos::FindMatches(kListingFile);
   return found.ok() && !found.value().empty();
@@ -62,14 +56,24 @@ ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_vio
   return ErrorNumber::FileNotFound;
 }
 
-std::optional<ErrorNumber> ListingGuardError(const RunState& state) {
+std::optional<ErrorNumber> ListingGuardError(RunState& state) {
   if (!ComposeListingCommand(state.deliverable.dialect, state.target_directory)) {
     return ErrorNumber::BadFileName;
   }
+  // Every file is created through the current directory's DOS form; one that names another
+  // directory, or none, would put the files where nobody asked for them.
+  if (!dos::GetCurrentDirectory(0)) return ErrorNumber::PathNotFound;
+  // A source that is missing, or a file, would list nothing and pass for an empty directory.
+  dos::DosResult<dos::FileIdentity> source = dos::DirectoryIdentity(state.target_directory);
+  if (!source) return ErrorNumber::PathNotFound;
+  dos::DosResult<dos::FileIdentity> here = dos::DirectoryIdentity(".");
+  if (!here) return ErrorNumber::PathNotFound;
   // The create step would find every file already in place and the delete phase would then
-  // remove it: the run would destroy what it was meant to move.
-  if (IsSameDirectory(state.target_directory, ".")) return ErrorNumber::SourceIsCurrentDirectory;
+  // remove it: the run would destroy what it was meant to move. Compared as directories, not
+  // as spellings, so that a link or a second mount of the same directory is seen through.
+  if (source.value() == here.value()) return ErrorNumber::SourceIsCurrentDirectory;
   if (ListingFileExists()) return ErrorNumber::FileAlreadyExists;
+  state.source_identity = source.value();
   return std::nullopt;
 }
 

@@ -118,9 +118,10 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line);
 ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
 
 // Before the listing command: the error that keeps the run from starting it, if any (the target
-// cannot be written literally: 64; the target is the current directory: 77; DIR1.LST already
-// stands here and would be overwritten and deleted: 58).
-std::optional<ErrorNumber> ListingGuardError(const RunState& state);
+// cannot be written literally: 64; the current directory has no DOS form that names it, or the
+// target is no directory: 76; the target is the current directory: 77; DIR1.LST already stands
+// here and would be overwritten and deleted: 58). Notes the source directory's identity.
+std::optional<ErrorNumber> ListingGuardError(RunState& state);
 
 // Step 6: the guards, then the listing command through the interpreter.
 void RunListingCommand(RunState& state);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t kOrdinaryFile = 0;
 constexpr uint16_t kLowByte = 0x00FF;
+// DOS 3.0 brought both the extended error (59h) and create new file (5Bh).
 constexpr uint8_t kFirstExtendedErrorVersion = 3;
 
 // The error location of each DOS call of one create step.
@@ -59,13 +60,19 @@ dos::Handle OpenForWriting(const std::string& path) {
     RaiseError(FirstOpenErrorNumber(opened.error(), IsSharingOrLockViolation()));
   }
   EnterCreateCall(kCallCreate);
-  dos::DosResult<dos::Handle> created = dos::Create(path, kOrdinaryFile);
-  if (!created) {
+  // Create new file never truncates: a file that another process made since the open above is
+  // left as it is and met again by the second open (and passed over when it holds data). DOS
+  // before 3.0 only has the create that truncates.
+  bool create_new = dos::GetVersion().major >= kFirstExtendedErrorVersion;
+  dos::DosResult<dos::Handle> created =
+      create_new ? dos::CreateNew(path, kOrdinaryFile) : dos::Create(path, kOrdinaryFile);
+  if (created.ok()) {
+    NoteFileOpened(created.value());
+    EnterCreateCall(kCallCloseCreated);
+    CloseOrRaise(created.value(), false);
+  } else if (!create_new || created.error() != dos::DosError::FileExists) {
     RaiseError(CreateErrorNumber(created.error(), dos::GetExtendedError().code, dos::GetVersion()));
   }
-  NoteFileOpened(created.value());
-  EnterCreateCall(kCallCloseCreated);
-  CloseOrRaise(created.value(), false);
   EnterCreateCall(kCallOpenAgain);
   opened = dos::Open(path, dos::OpenAccess::Write);
   if (!opened) RaiseError(SecondOpenErrorNumber(opened.error(), IsSharingOrLockViolation()));
@@ -84,17 +91,24 @@ ErrorNumber RefusedHandleNumber(bool is_device) {
   return RefusedTransferNumber(is_device, dos::GetVersion(), dos::GetExtendedError().code);
 }
 
-// A source file is deleted only while it is a zero-byte file; a missing one still gets its
-// command, whose message is the interpreter's.
-bool SourceIsNotEmpty(std::string_view target_directory, std::string_view name) {
+// The one entry of the DOS view that the target directory and name give, if there is one.
+std::optional<dos::FindEntry> SourceEntry(std::string_view target_directory,
+                                          std::string_view name) {
   std::string path(target_directory);
   path.append(name);
   dos::DosResult<std::vector<dos::FindEntry>> found = dos::FindMatches(path);
-  if (!found) return false;
-  for (const dos::FindEntry& entry : found.value()) {
-    if ((entry.attributes & dos::kAttrDirectory) == 0 && entry.size != 0) return true;
-  }
-  return false;
+  if (!found || found.value().size() != 1) return std::nullopt;
+  return found.value().front();
+}
+
+// A delete goes out only for what the listing showed: an empty file of that name, found by the
+// full check (so the name means that one file), in the very directory that was listed. Anything
+// else (gone, ambiguous, written to, or now in another directory) is kept.
+bool SourceIsStillTheEmptyFile(const RunState& state, std::string_view name) {
+  dos::DosResult<dos::FileIdentity> directory = dos::DirectoryIdentity(state.target_directory);
+  if (!directory || !(directory.value() == state.source_identity)) return false;
+  std::optional<dos::FindEntry> entry = SourceEntry(state.target_directory, name);
+  return entry && (entry->attributes & dos::kAttrDirectory) == 0 && entry->size == 0;
 }
 
 }  // namespace
@@ -164,18 +178,19 @@ void RunCreatePhase(RunState& state) {
   // The upper bound is taken from the moved count once, when the phase starts.
   size_t last = static_cast<size_t>(state.moved_count);
   for (size_t entry = 0; entry < last; ++entry) {
-    NameEntry& named = state.name_table[entry];
-    named.passed_over = CreateEmptyFile(named.name) == CreateOutcome::PassedOver;
+    bool passed_over = CreateEmptyFile(state.name_table[entry].name) == CreateOutcome::PassedOver;
+    state.name_table.SetPassedOver(entry, passed_over);
   }
 }
 
 void RunDeletePhase(RunState& state) {
+  state.files_moved = 0;
   size_t last = static_cast<size_t>(state.moved_count);
   for (size_t entry = 0; entry < last; ++entry) {
     const NameEntry& named = state.name_table[entry];
     if (named.passed_over) continue;
     EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
-    if (SourceIsNotEmpty(state.target_directory, named.name)) continue;
+    if (!SourceIsStillTheEmptyFile(state, named.name)) continue;
     std::optional<std::string> command =
         ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, named.name);
     // The create step refuses every name that cannot be written; this is its last line of defence.
@@ -183,6 +198,9 @@ void RunDeletePhase(RunState& state) {
     state.command_text = std::move(*command);
     EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
     RunCommand(state.command_text);
+    // Moved when the source is gone: a delete the interpreter refused leaves it, uncounted.
+    EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
+    if (!SourceEntry(state.target_directory, named.name)) state.files_moved += 1;
   }
 }
 

@@ -30,7 +30,8 @@ uint16_t RawModeInfo(uint16_t info);
 // Step 13: CreateEmptyFile for every entry, in table order.
 void RunCreatePhase(RunState& state);
 // Step 16: one delete command per entry in table order, except for entries passed over in the
-// create phase and for sources that are no longer zero-byte files.
+// create phase and for sources that are no longer the empty file the listing showed in the
+// listed directory; counts the files really moved.
 void RunDeletePhase(RunState& state);
 
 }  // namespace pell

@@ -1,4 +1,5 @@
 // Current drive and directory, canonical names, and flushing the disk.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -35,8 +36,15 @@ DosResult<std::string> GetCurrentDirectory(uint8_t drive) {
   if (auto scripted = host::ScriptedFailure(script::Service::CurrentDirectory)) return *scripted;
   if (drive != kDefaultDrive && drive != kDriveCOneBased) return host::Fail(DosError::InvalidDrive);
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return host::Fail(DosError::PathNotFound);
-  return host::DosFormOfHostPath(buffer);
+  struct stat current;
+  if (getcwd(buffer, sizeof buffer) == nullptr || stat(buffer, &current) != 0) {
+    return host::Fail(DosError::PathNotFound);
+  }
+  std::string dos = host::DosFormOfHostPath(buffer);
+  // A directory whose DOS form names another one (`src.` beside `src`, `dest` beside `DEST`)
+  // has no DOS form: whatever were made through it would land in the other directory.
+  if (!host::MapsBack("\\" + dos, current)) return host::Fail(DosError::PathNotFound);
+  return dos;
 }
 
 DosResult<std::string> TrueName(std::string_view path) {
@@ -49,7 +57,22 @@ DosResult<std::string> TrueName(std::string_view path) {
   if (real == nullptr) return host::Fail(DosError::PathNotFound);
   std::string dos = "C:\\" + host::DosFormOfHostPath(real);
   free(real);
+  struct stat named;
+  if (stat(resolved->host_path.c_str(), &named) != 0 || !host::MapsBack(dos, named)) {
+    return host::Fail(DosError::PathNotFound);
+  }
   return dos;
+}
+
+DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
+  if (auto scripted = host::ScriptedFailure(script::Service::DirectoryIdentity, path)) {
+    return *scripted;
+  }
+  DosResult<host::ResolvedPath> resolved = host::ResolveFully(path);
+  if (!resolved) return host::Fail(resolved.error());
+  if (!resolved->exists || !resolved->is_directory) return host::Fail(DosError::PathNotFound);
+  const struct stat& status = resolved->status;
+  return FileIdentity{std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)};
 }
 
 void ResetDisk() {

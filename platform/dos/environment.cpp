@@ -1,8 +1,11 @@
 // The environment block: the host environment in DOS's form, with a COMSPEC that names the
 // interpreter shipped beside the program when the user set none.
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
+#include "platform/dos/host.h"
 #include "platform/dos/process.h"
 #include "platform/dos/process_host.h"
 
@@ -39,7 +42,7 @@ bool HasComspecEntry(const char* const* entries) {
 }
 
 std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
-                                  std::string_view interpreter) {
+                                  std::string_view interpreter, ProgramDirectory reach) {
   std::string block;
   for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text = *entry;
@@ -49,11 +52,15 @@ std::string BuildEnvironmentBlock(const char* const* entries, std::string_view e
     block += kEntryEnd;
   }
   if (!HasComspecEntry(entries) && !executable_directory.empty()) {
-    std::string directory(executable_directory);
-    if (!directory.ends_with('/')) directory += '/';
     block.append(kComspecPrefix);
-    block.append(DosPathOfHostPath(directory));
-    block.append(interpreter);
+    // An empty value names no file: the run ends as for an interpreter that cannot be started,
+    // where a missing entry would have it start \COMMAND.COM, which is not the one shipped.
+    if (reach == ProgramDirectory::MapsBack) {
+      std::string directory(executable_directory);
+      if (!directory.ends_with('/')) directory += '/';
+      block.append(DosPathOfHostPath(directory));
+      block.append(interpreter);
+    }
     block += kEntryEnd;
   }
   block += kEntryEnd;
@@ -73,6 +80,13 @@ std::vector<std::string> EnvironmentEntries(std::string_view block) {
 }
 
 void SetEnvironmentBlock(std::string block) { TheEnvironmentBlock() = std::move(block); }
+
+ProgramDirectory ReachOfDirectory(const std::string& host_directory) {
+  struct stat status;
+  if (stat(host_directory.c_str(), &status) != 0) return ProgramDirectory::Unreachable;
+  return MapsBack(DosPathOfHostPath(host_directory), status) ? ProgramDirectory::MapsBack
+                                                             : ProgramDirectory::Unreachable;
+}
 
 std::string RunningExecutableDirectory() {
   // The real path, so that a program started through a link in bin/ finds the interpreter in

@@ -48,10 +48,11 @@ DosError ErrorForErrno(int error_number, bool path_missing_on_the_way) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EEXIST:
     case EBUSY:
     case ETXTBSY:
       return DosError::AccessDenied;
+    case EEXIST:  // only an exclusive create meets it
+      return DosError::FileExists;
     case EMFILE:
     case ENFILE:
       return DosError::TooManyOpenFiles;

@@ -39,6 +39,8 @@ DosError ErrorForSpawn(int error_number) {
 
 // The executable behind a DOS path, or why there is none to run.
 DosResult<std::string> FindExecutable(std::string_view program) {
+  // An empty name is no program, not the current directory.
+  if (program.empty()) return DosError::FileNotFound;
   DosResult<host::ResolvedPath> resolved = host::Resolve(program);
   if (!resolved) return resolved.error();
   if (!resolved->exists) return DosError::FileNotFound;

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_types.h"
 #include "platform/dos/files.h"
 #include "platform/dos/host.h"
+#include "platform/dos/process.h"
 #include "platform/dos/script.h"
 
 namespace dos::host {
@@ -44,19 +45,22 @@ std::string JoinHost(const std::string& directory, std::string_view name);
 // A host path the DOS way: upper case, `\` separators, no drive and no leading backslash.
 std::string DosFormOfHostPath(std::string_view host_path);
 
-// The host entry of `directory` that the DOS name `normal_name` (8.3 normal form) means: an
-// exact byte match when `exact_first`, else the entry the DOS view shows for that name. Entries
-// whose stat fails (dangling links) or that are no file or directory do not count.
-std::optional<std::string> FindHostName(const std::string& directory, std::string_view normal_name,
-                                        bool exact_first, struct stat* status = nullptr);
+// How the process makes sure that a DOS name names one host entry (process.h).
+extern NameChecks g_name_checks;
 
-// How the DOS view ranks host entries that DOS sees as one name `key` (upper-cased normal form):
-// the entry spelled exactly `key`, then the one spelled as its lower case, then byte order. The
-// upper-case spelling is also the first in byte order of all spellings, and the two direct
-// spellings let the resolver find the view's choice with a stat instead of a scan.
-bool RanksBefore(std::string_view a, std::string_view b, std::string_view key);
+// What one path component names in a host directory.
+struct ComponentMatch {
+  enum class Kind { Missing, Found, Ambiguous, Occupied };
+  Kind kind = Kind::Missing;
+  std::string host_name;  // Found, Occupied: the entry; Missing: the name a new entry gets
+  struct stat status {};  // Found: the entry, links followed
+};
+// `identity` is the directory's own status.
+ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
+                              std::string_view component, NameChecks checks);
 
-// Whether the DOS view lists a host entry of this name at all.
+// Whether a host name is one the DOS view can list: a valid 8.3 name, no device, no padding.
+// (An entry with a twin spelling is not listed either; that takes the whole directory.)
 bool IsVisibleName(std::string_view host_name);
 
 // DOS knows files and directories only; pipes, sockets and device nodes are not in its view

@@ -184,25 +184,33 @@ DosResult<Handle> Open(std::string_view path, OpenAccess access) {
   if (resolved->device != DeviceKind::None)
     return OpenDevice(*handle, resolved->device, path, access);
   if (!resolved->exists) return Fail(DosError::FileNotFound);
-  // A directory, a pipe or a socket is no file DOS could open.
-  if (!IsOrdinaryFile(resolved->host_path)) return Fail(DosError::AccessDenied);
-  if (access != OpenAccess::Read && IsReadOnlyOnHost(resolved->host_path)) {
+  // A directory, a pipe or a socket is no file DOS could open. DOS's read-only attribute is the
+  // owner-write bit; the check is ours because the host lets root write anyway.
+  if (!S_ISREG(resolved->status.st_mode)) return Fail(DosError::AccessDenied);
+  if (access != OpenAccess::Read && (resolved->status.st_mode & S_IWUSR) == 0) {
     return Fail(DosError::AccessDenied);
   }
   return OpenOnDisk(*handle, resolved->host_path, FlagsFor(access), access);
 }
 
-DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
-  if (auto scripted = host::ScriptedFailure(Service::Create, path)) return *scripted;
+namespace {
+
+enum class WhenExists { Truncate, Refuse };
+
+// 3Ch and 5Bh. The name is always checked fully: a new entry beside a twin spelling would make
+// both unreachable, and one that the resolver's preference took could be another's file.
+DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes, WhenExists when_exists) {
   std::optional<Handle> handle = FreeHandle();
   if (!handle) return Fail(DosError::TooManyOpenFiles);
-  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
+  DosResult<host::ResolvedPath> resolved = host::ResolveFully(path);
   if (!resolved) return Fail(resolved.error());
   const std::string& host_path = resolved->host_path;
   if (resolved->device != DeviceKind::None) {
     return OpenDevice(*handle, resolved->device, path, OpenAccess::ReadWrite);
   }
+  if (resolved->ambiguous || resolved->occupied) return Fail(DosError::AccessDenied);
   if (resolved->exists) {
+    if (when_exists == WhenExists::Refuse) return Fail(DosError::FileExists);
     if (!IsOrdinaryFile(host_path) || IsReadOnlyOnHost(host_path)) {
       return Fail(DosError::AccessDenied);
     }
@@ -213,8 +221,26 @@ DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
     return Fail(DosError::PathNotFound);
   }
   mode_t mode = (attributes & kAttrReadOnly) ? kNewFileMode & ~kWriteBits : kNewFileMode;
-  // O_EXCL: never follow a dangling link to create a file somewhere else.
-  return OpenOnDisk(*handle, host_path, O_RDWR | O_CREAT | O_EXCL, OpenAccess::ReadWrite, mode);
+  // O_EXCL: an entry made meanwhile by another process is never opened, let alone truncated,
+  // and a dangling link is never followed to create a file somewhere else.
+  int flags = O_RDWR | O_CREAT | O_EXCL;
+  DosResult<Handle> created = OpenOnDisk(*handle, host_path, flags, OpenAccess::ReadWrite, mode);
+  if (!created && created.error() == DosError::FileExists && when_exists == WhenExists::Truncate) {
+    return Fail(DosError::AccessDenied);
+  }
+  return created;
+}
+
+}  // namespace
+
+DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
+  if (auto scripted = host::ScriptedFailure(Service::Create, path)) return *scripted;
+  return CreateFile(path, attributes, WhenExists::Truncate);
+}
+
+DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
+  if (auto scripted = host::ScriptedFailure(Service::CreateNew, path)) return *scripted;
+  return CreateFile(path, attributes, WhenExists::Refuse);
 }
 
 DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {

@@ -38,6 +38,10 @@ inline constexpr uint16_t kInfoNotWritten = 0x0040;     // file: not written sin
 DosResult<Handle> Open(std::string_view path, OpenAccess access);
 // 3Ch: create a file, or truncate an existing one to zero bytes, and open it for read and write.
 DosResult<Handle> Create(std::string_view path, uint8_t attributes);
+// 5Bh (DOS 3.0 and later): create a new file and open it for read and write; FileExists when the
+// name is taken, so that nothing that stands there is ever truncated. A name that two host
+// entries could mean, or that something other than a file holds, is AccessDenied for both.
+DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes);
 // 3Fh, 40h: a count of zero for Write writes nothing (it does not truncate here).
 DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count);
 DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count);
@@ -72,14 +76,32 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
 enum class EntryDates : uint8_t { Wanted, NotWanted };
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates);
 
+// The same search, each entry handed to `visit` as it is found instead of all gathered first, so
+// that listing a directory of any size needs memory for one entry only. The answer is the
+// search's start: NoMoreFiles (or FileNotFound) when nothing matched, PathNotFound and the other
+// errors before any entry; the entries come in the order FindMatches gives them.
+using FindVisitor = void (*)(const FindEntry& entry, void* context);
+DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context);
+
 // 19h: the current drive, 0 = A:. Always 2 (C:) here.
 uint8_t GetCurrentDrive();
 // 47h: the current directory of a drive (0 = current, 1 = A:, ...) the DOS way: no drive, no
-// leading backslash, `\` separators, a-z in upper case. Other drives than C: are InvalidDrive.
+// leading backslash, `\` separators, a-z in upper case. Other drives than C: are InvalidDrive;
+// a current directory whose DOS form names another directory, or none, is PathNotFound.
 DosResult<std::string> GetCurrentDirectory(uint8_t drive);
 // 60h: the canonical full form of a path ("C:\TMP\SRC"), with host symbolic links followed, so
-// that two spellings of one directory give one text.
+// that two spellings of one directory give one text. PathNotFound when that form would name
+// another entry (a host name with padding or a twin spelling on the way).
 DosResult<std::string> TrueName(std::string_view path);
+// Which directory a DOS path names, however it is spelled: two paths name one directory when
+// their identities are equal (through links, bind mounts, `..`). The host DOS takes device and
+// inode; DOS itself has no such service, and there the canonical name (60h) is the identity.
+struct FileIdentity {
+  std::string key;
+  bool operator==(const FileIdentity&) const = default;
+};
+// PathNotFound when the path names no directory (missing, ambiguous, or a file).
+DosResult<FileIdentity> DirectoryIdentity(std::string_view path);
 // 0Dh: write every buffer to the disk.
 void ResetDisk();
 

@@ -2,6 +2,8 @@
 // platform/ includes this.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,13 +18,28 @@ struct ResolvedPath {
   bool exists = false;
   bool is_directory = false;
   DeviceKind device = DeviceKind::None;
+  // The final component names nothing because two host entries equal it ignoring case, or its
+  // padded text and the text as written name different entries: nothing may be created there.
+  bool ambiguous = false;
+  // The final component is the one name of something that is no file or directory (a dangling
+  // link, a pipe): it names nothing, and nothing may be created there either.
+  bool occupied = false;
+  struct stat status {};  // an entry that exists: its status, links followed
 };
 
-// Resolves a DOS path component by component against the host (exact byte match first, else an
-// ASCII-case-insensitive match, each component in its 8.3 normal form). A missing final
-// component is no error (exists = false); a missing directory on the way is PathNotFound; a
-// drive other than C: is InvalidDrive.
+// Resolves a DOS path component by component. Each component, its padding dropped (trailing
+// blanks of name and extension, a full stop before an empty extension), names the one host
+// entry whose name equals it ignoring ASCII case; host names are never padded. A final
+// component that names nothing is no error (exists = false); a directory on the way that is
+// missing or ambiguous is PathNotFound; a drive other than C: is InvalidDrive. How uniqueness is
+// made sure follows the process's NameChecks.
 DosResult<ResolvedPath> Resolve(std::string_view dos_path);
+// The same with the full uniqueness check, whatever the process's NameChecks: for what the
+// layer hands out and for every name it creates.
+DosResult<ResolvedPath> ResolveFully(std::string_view dos_path);
+// Whether a DOS path, fully checked, names the very host entry `expected` describes (device and
+// inode): the round trip of every host directory handed out in DOS form.
+bool MapsBack(std::string_view dos_path, const struct stat& expected);
 
 // The one errno -> DOS answer table. `path_missing_on_the_way` turns ENOENT into PathNotFound.
 DosError ErrorForErrno(int error_number, bool path_missing_on_the_way = false);

@@ -35,17 +35,19 @@ constexpr uint32_t kNameRemoved = IN_DELETE | IN_MOVED_FROM;
 constexpr size_t kEventBufferSize = 16 * 1024;
 
 // File systems on which every change passes through this machine's kernel, so that inotify
-// hears of it. A network file system's changes made on another machine never do.
-constexpr std::array<unsigned long, 6> kLocalFileSystems = {
-    EXT4_SUPER_MAGIC, TMPFS_MAGIC, BTRFS_SUPER_MAGIC, XFS_SUPER_MAGIC, F2FS_SUPER_MAGIC,
-    OVERLAYFS_SUPER_MAGIC};
+// hears of it (ext2 and ext3 share ext4's magic number). A network file system's changes made on
+// another machine never do; nor do changes beneath a FUSE mount (sshfs, bindfs) or an overlay's
+// layers: on those every question goes to the file system itself.
+constexpr std::array<unsigned long, 5> kLocalFileSystems = {
+    EXT4_SUPER_MAGIC, TMPFS_MAGIC, BTRFS_SUPER_MAGIC, XFS_SUPER_MAGIC, F2FS_SUPER_MAGIC};
 
 struct DirectoryIndex {
   dev_t device = 0;
   ino_t inode = 0;
   int watch = -1;
   uint64_t last_asked = 0;
-  // Upper-cased normal form -> the unusual host spellings of it. Most directories hold none.
+  uint64_t changed_at = 0;  // the clock when the index was built or last heard of a change
+  // Upper-cased host name -> its unusual spellings. Most directories hold none.
   std::unordered_map<std::string, std::vector<std::string>> spellings;
 };
 
@@ -58,6 +60,7 @@ struct Indexes {
   bool unavailable = false;  // inotify could not be had: every question is answered by a scan
   bool enabled = true;
   uint64_t questions = 0;
+  uint64_t clock = 0;  // counts every change heard of and every index built
   std::vector<DirectoryIndex> directories;
   unsigned questions_before_index = kQuestionsBeforeIndex;
   std::map<std::string, unsigned> unindexed_questions;
@@ -88,8 +91,9 @@ bool HasNotify(Indexes& indexes) {
   return !indexes.unavailable;
 }
 
+// Host names are never padded: the key is the name itself in upper case.
 std::string KeyOf(std::string_view host_name) {
-  return UpperAscii(NormalForm(host_name));
+  return UpperAscii(host_name);
 }
 
 void AddName(DirectoryIndex& index, std::string_view name) {
@@ -125,6 +129,7 @@ void ApplyEvent(Indexes& indexes, const inotify_event& event, std::string_view n
   auto index = IndexOfWatch(indexes, event.wd);
   if (index == indexes.directories.end()) return;
   if (event.mask & IN_IGNORED) return DropIndex(indexes, index, false);
+  index->changed_at = ++indexes.clock;
   if (event.mask & kNameAdded) AddName(*index, name);
   if (event.mask & kNameRemoved) RemoveName(*index, name);
 }
@@ -181,6 +186,7 @@ std::optional<DirectoryIndex> BuildIndex(Indexes& indexes, const std::string& di
   DirectoryIndex index;
   index.device = opened.st_dev;
   index.inode = opened.st_ino;
+  index.changed_at = ++indexes.clock;
   index.watch = inotify_add_watch(indexes.notify, self_path.c_str(), kWatchedEvents);
   DIR* stream = index.watch < 0 ? nullptr : fdopendir(fd);
   if (stream == nullptr) {
@@ -196,12 +202,16 @@ std::optional<DirectoryIndex> BuildIndex(Indexes& indexes, const std::string& di
   return index;
 }
 
-DirectoryIndex* IndexFor(Indexes& indexes, const std::string& directory) {
-  struct stat identity;
-  if (stat(directory.c_str(), &identity) != 0 || !S_ISDIR(identity.st_mode)) return nullptr;
+DirectoryIndex* FindIndex(Indexes& indexes, dev_t device, ino_t inode) {
   for (DirectoryIndex& index : indexes.directories) {
-    if (index.device == identity.st_dev && index.inode == identity.st_ino) return &index;
+    if (index.device == device && index.inode == inode) return &index;
   }
+  return nullptr;
+}
+
+DirectoryIndex* IndexFor(Indexes& indexes, const std::string& directory,
+                         const struct stat& identity) {
+  if (DirectoryIndex* known = FindIndex(indexes, identity.st_dev, identity.st_ino)) return known;
   std::optional<DirectoryIndex> built = BuildIndex(indexes, directory, identity);
   if (!built) return nullptr;
   // A watch the kernel still had for this directory (its index dropped, the end not yet noticed)
@@ -220,19 +230,33 @@ bool IsUnusualSpelling(std::string_view host_name, std::string_view key) {
   return host_name != key && host_name != LowerAscii(key);
 }
 
+void RefreshNameIndexes() {
+  Indexes& indexes = TheIndexes();
+  if (indexes.notify >= 0) ApplyPendingEvents(indexes);
+}
+
 std::optional<std::vector<std::string>> UnusualSpellings(const std::string& directory,
+                                                         const struct stat& identity,
                                                          std::string_view key) {
   Indexes& indexes = TheIndexes();
   if (!indexes.enabled) return std::nullopt;
   if (indexes.notify < 0 && !DeservesIndex(indexes, directory)) return std::nullopt;
   if (!HasNotify(indexes)) return std::nullopt;
-  ApplyPendingEvents(indexes);
-  DirectoryIndex* index = IndexFor(indexes, directory);
+  DirectoryIndex* index = IndexFor(indexes, directory, identity);
   if (index == nullptr) return std::nullopt;
   index->last_asked = ++indexes.questions;
   auto found = index->spellings.find(std::string(key));
   if (found == index->spellings.end()) return std::vector<std::string>{};
   return found->second;
+}
+
+uint64_t NameIndexClock() { return TheIndexes().clock; }
+
+std::optional<uint64_t> NameIndexChangedAt(uint64_t device, uint64_t inode) {
+  const DirectoryIndex* index =
+      FindIndex(TheIndexes(), static_cast<dev_t>(device), static_cast<ino_t>(inode));
+  if (index == nullptr) return std::nullopt;
+  return index->changed_at;
 }
 
 void ForgetNameIndexes() {

@@ -2,6 +2,9 @@
 // that a name that is not there can be told without reading the whole directory again.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,19 +12,31 @@
 
 namespace dos::host {
 
-// The host names of `directory` that DOS sees as `key` (an upper-cased 8.3 normal form) and
-// that are spelled neither `key` nor its lower case, in no particular order. Those two spellings
-// are for the caller to try directly; everything else the DOS name could mean is here.
+// The host names of `directory` that equal `key` (upper case) ignoring ASCII case and that are
+// spelled neither `key` nor its lower case, in no particular order. Those two spellings are for
+// the caller to try directly; every other entry the name could mean is here.
 //
 // The answer comes from an index of the directory, built by one scan once the directory has been
 // asked about a few times (until then: nullopt, and the caller scans), and
 // kept up to date by the kernel's notice of every entry created, removed or renamed in it (by
 // this process or any other). nullopt when no such notice can be had for the directory (no
 // inotify, a file system whose changes elsewhere the kernel does not see): the caller scans.
+// `identity` is the directory's own stat. The notices are applied by RefreshNameIndexes, which a
+// caller makes once before the questions of one lookup.
 std::optional<std::vector<std::string>> UnusualSpellings(const std::string& directory,
+                                                         const struct stat& identity,
                                                          std::string_view key);
+// Applies every notice the kernel holds: each change completed before this call is in them.
+void RefreshNameIndexes();
 
-// Whether a host name, seen as `key`, is one of the spellings the index has to hold.
+// A clock that moves on with every change an index hears of and every index built. An answer
+// worked out from indexes at clock time T is still the answer as long as each index it used
+// exists and has not changed since T.
+uint64_t NameIndexClock();
+// When the index of the directory (device, inode) last changed; nullopt when there is none.
+std::optional<uint64_t> NameIndexChangedAt(uint64_t device, uint64_t inode);
+
+// Whether a host name, equal to `key` ignoring case, is one of the spellings the index holds.
 bool IsUnusualSpelling(std::string_view host_name, std::string_view key);
 
 // Drops every index and its watch (tests start from nothing).

@@ -88,8 +88,9 @@ std::string NormalForm(std::string_view component) {
 bool IsValidDosName(std::string_view upper_name) {
   size_t dot = upper_name.find('.');
   if (dot == std::string_view::npos) return IsValidPart(upper_name, 1, kNameLength);
+  // A full stop before an empty extension is padding, which no host name may carry.
   return IsValidPart(upper_name.substr(0, dot), 1, kNameLength) &&
-         IsValidPart(upper_name.substr(dot + 1), 0, kExtensionLength);
+         IsValidPart(upper_name.substr(dot + 1), 1, kExtensionLength);
 }
 
 DeviceKind DeviceForName(std::string_view component) {

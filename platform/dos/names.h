@@ -23,8 +23,8 @@ std::string LowerAscii(std::string_view text);
 // extension are padding, and a full stop before an empty extension is dropped.
 std::string NormalForm(std::string_view component);
 
-// Whether an upper-cased host name is a name DOS can show: name 1-8 and extension 0-3 valid
-// characters, one full stop at most, none leading.
+// Whether an upper-cased host name is a name DOS can show: name 1-8 and extension 1-3 valid
+// characters, one full stop at most, none leading and none trailing (no padding).
 bool IsValidDosName(std::string_view upper_name);
 
 // The character device that a final path component names, whatever its case, extension or

@@ -1,5 +1,5 @@
-// DOS paths to host paths: drive C: is the host root, each component in its 8.3 normal form is
-// matched against the host directory, exact bytes first, else the entry the DOS view shows.
+// DOS paths to host paths: drive C: is the host root, and each component, its padding dropped,
+// names the one host entry whose name equals it ignoring ASCII case, or nothing at all.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,116 +37,75 @@ std::vector<std::string_view> Components(std::string_view path) {
   return components;
 }
 
-bool StatEntry(const std::string& directory, std::string_view name, struct stat* status) {
-  struct stat found;
-  if (stat(JoinHost(directory, name).c_str(), &found) != 0 || !IsDosKind(found)) return false;
-  if (status) *status = found;
-  return true;
-}
-
 std::string ParentOf(const std::string& directory) {
   size_t slash = directory.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : directory.substr(0, slash);
 }
 
-// The slow way, when neither direct spelling exists and the directory has no index: every entry
-// of the directory that DOS sees as `key`, the visible ones first.
-std::optional<std::string> ScanForName(const std::string& directory, std::string_view key,
-                                       struct stat* status) {
+// An entry of exactly this name, of whatever kind (a dangling link counts: it is a name, and a
+// twin of any other spelling), with its status as lstat gives it.
+struct Entry {
+  std::string name;
+  struct stat status {};
+};
+
+bool LookAt(const std::string& directory, std::string name, std::vector<Entry>& found) {
+  Entry entry{std::move(name), {}};
+  if (lstat(JoinHost(directory, entry.name).c_str(), &entry.status) != 0) return false;
+  found.push_back(std::move(entry));
+  return true;
+}
+
+// Every entry of the directory whose name is `key` ignoring case, by reading the directory.
+std::vector<Entry> ScanForKey(const std::string& directory, std::string_view key) {
+  std::vector<Entry> found;
   DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  bool best_visible = false;
+  if (stream == nullptr) return found;
+  std::vector<std::string> names;
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || UpperAscii(NormalForm(name)) != key) continue;
-    bool visible = IsVisibleName(name);
-    bool better = !best || (visible && !best_visible) ||
-                  (visible == best_visible && RanksBefore(name, *best, key));
-    struct stat entry_status;
-    if (!better || fstatat(dirfd(stream), entry->d_name, &entry_status, 0) != 0 ||
-        !IsDosKind(entry_status)) {
-      continue;
+    if (name.size() == key.size() && name != "." && name != ".." && UpperAscii(name) == key) {
+      names.emplace_back(name);
     }
-    best = std::string(name);
-    best_visible = visible;
-    if (status) *status = entry_status;
   }
   closedir(stream);
-  return best;
+  for (std::string& name : names) LookAt(directory, std::move(name), found);
+  return found;
 }
 
-// The index's way to the same answer: its unusual spellings of `key`, best first, the first
-// that is still there. The direct spellings were tried and are not there.
-std::optional<std::string> BestUsableSpelling(const std::string& directory,
-                                              std::vector<std::string> spellings,
-                                              std::string_view key, struct stat* status) {
-  std::sort(spellings.begin(), spellings.end(), [&](const std::string& a, const std::string& b) {
-    bool a_visible = IsVisibleName(a);
-    if (a_visible != IsVisibleName(b)) return a_visible;
-    return RanksBefore(a, b, key);
-  });
-  for (std::string& name : spellings) {
-    if (StatEntry(directory, name, status)) return std::move(name);
-  }
-  return std::nullopt;
+// Every entry that equals `key` ignoring case: the two plain spellings looked at directly, the
+// unusual ones from the directory's index, or, without an index, one read of the directory.
+std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct stat& identity,
+                                  std::string_view key) {
+  std::optional<std::vector<std::string>> unusual = UnusualSpellings(directory, identity, key);
+  if (!unusual) return ScanForKey(directory, key);
+  std::vector<Entry> found;
+  std::string lower = LowerAscii(key);
+  LookAt(directory, std::string(key), found);
+  if (lower != key) LookAt(directory, std::move(lower), found);
+  for (std::string& name : *unusual) LookAt(directory, std::move(name), found);
+  return found;
 }
 
-// The directories this process resolved last. A path names its file through a directory that
-// the previous call named the same way (a run creates every file in one directory), so the walk
-// from the root is made once and then only checked: the host directory it found must still be a
-// directory. One renamed or removed on the way fails that check and the path is walked again;
-// what the check cannot see is a better-ranked spelling of a component created meanwhile, which
-// then counts from the next walk on, as if it had been created a moment later.
-struct ResolvedDirectory {
-  std::string start;       // the host directory the walk began in
-  std::string dos_prefix;  // the path's components before the last, as written
-  std::string host_path;
-};
-constexpr size_t kResolvedDirectories = 8;
-
-std::vector<ResolvedDirectory>& ResolvedDirectories() {
-  static std::vector<ResolvedDirectory> directories;
-  return directories;
+// The fixed preference of a one-command process: the upper-case spelling, then the lower-case
+// one, then whatever a read of the directory finds. When one entry alone equals the key, this is
+// that entry, as the full check would say.
+std::vector<Entry> PreferredEntry(const std::string& directory, std::string_view key) {
+  std::vector<Entry> found;
+  if (LookAt(directory, std::string(key), found)) return found;
+  std::string lower = LowerAscii(key);
+  if (lower != key && LookAt(directory, std::move(lower), found)) return found;
+  return ScanForKey(directory, key);
 }
 
-std::optional<std::string> CachedDirectory(const std::string& start, std::string_view prefix) {
-  std::vector<ResolvedDirectory>& cache = ResolvedDirectories();
-  for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
-    if (entry->start != start || entry->dos_prefix != prefix) continue;
-    struct stat status;
-    if (stat(entry->host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      std::rotate(cache.begin(), entry, entry + 1);  // most recently used first
-      return cache.front().host_path;
-    }
-    cache.erase(entry);
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-void RememberDirectory(const std::string& start, std::string_view prefix,
-                       const std::string& host_path) {
-  std::vector<ResolvedDirectory>& cache = ResolvedDirectories();
-  if (cache.size() == kResolvedDirectories) cache.pop_back();
-  cache.insert(cache.begin(), ResolvedDirectory{start, std::string(prefix), host_path});
-}
-
-// The text of the components before the last: the key under which their walk is remembered.
-std::string PrefixKey(const std::vector<std::string_view>& components) {
-  std::string key;
-  for (size_t i = 0; i + 1 < components.size(); ++i) {
-    key.append(components[i]);
-    key.push_back('\\');
-  }
-  return key;
-}
-
-DosResult<std::string> StartDirectory(bool rooted) {
-  if (rooted) return std::string("/");
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return DosError::PathNotFound;
-  return std::string(buffer);
+// Whether a padded text, as it stands or with only its trailing blanks gone ("DATA." of
+// "DATA.  "), equals a host entry other than the one its normal form names.
+bool NamesAnEntryAsWritten(const std::string& directory, const struct stat& identity,
+                           std::string_view component, std::string_view normal) {
+  std::string_view trimmed = component.substr(0, component.find_last_not_of(' ') + 1);
+  return !EntriesEqualTo(directory, identity, UpperAscii(component)).empty() ||
+         (trimmed.size() != component.size() && trimmed.size() != normal.size() &&
+          !EntriesEqualTo(directory, identity, UpperAscii(trimmed)).empty());
 }
 
 // A component that cannot name a host entry: only padding, or a wildcard.
@@ -162,15 +121,100 @@ ResolvedPath DeviceAnswer(DeviceKind device) {
   return resolved;
 }
 
-ResolvedPath DirectoryAnswer(std::string directory) {
+ResolvedPath DirectoryAnswer(std::string directory, const struct stat& status) {
   ResolvedPath resolved;
   resolved.host_path = std::move(directory);
   resolved.exists = true;
   resolved.is_directory = true;
+  resolved.status = status;
   return resolved;
 }
 
+DosResult<std::string> StartDirectory(bool rooted) {
+  if (rooted) return std::string("/");
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return DosError::PathNotFound;
+  return std::string(buffer);
+}
+
+// Where a walk through the directories of a path has got to: the host directory and its status.
+// A walk also notes every directory whose entries it consulted.
+struct Walk {
+  std::string directory;
+  struct stat identity {};
+  std::vector<std::pair<dev_t, ino_t>> consulted;
+  uint64_t walked_at = 0;
+};
+
+// The walks to the directories this process resolved last: a run names every file through the
+// same few directories, and walking from the root again for each is most of a lookup's cost. A
+// remembered walk answers only while it is the answer a fresh walk would give: every directory it
+// consulted has an index that has heard of no change since (a twin spelling made there, an entry
+// renamed or removed), and the directory it reached is still the one at that host path (a mount
+// made on the way is no change an index hears of).
+constexpr size_t kRememberedWalks = 8;
+
+struct RememberedEntry {
+  std::string start;   // the host directory the walk began in
+  std::string prefix;  // the path's components before the last, as written
+  Walk walk;
+};
+
+std::vector<RememberedEntry>& RememberedWalks() {
+  static std::vector<RememberedEntry> walks;
+  return walks;
+}
+
+bool StillTheAnswer(const Walk& walk) {
+  for (const auto& [device, inode] : walk.consulted) {
+    std::optional<uint64_t> changed = NameIndexChangedAt(device, inode);
+    if (!changed || *changed > walk.walked_at) return false;
+  }
+  struct stat now;
+  return stat(walk.directory.c_str(), &now) == 0 && now.st_dev == walk.identity.st_dev &&
+         now.st_ino == walk.identity.st_ino && S_ISDIR(now.st_mode);
+}
+
+const Walk* RememberedWalk(const std::string& start, std::string_view prefix) {
+  std::vector<RememberedEntry>& walks = RememberedWalks();
+  for (auto entry = walks.begin(); entry != walks.end(); ++entry) {
+    if (entry->start != start || entry->prefix != prefix) continue;
+    if (!StillTheAnswer(entry->walk)) {
+      walks.erase(entry);
+      return nullptr;
+    }
+    std::rotate(walks.begin(), entry, entry + 1);  // most recently used first
+    return &walks.front().walk;
+  }
+  return nullptr;
+}
+
+// Only a walk that every index it consulted answered can be checked later; one that read a
+// directory instead (no index there yet, or a file system whose changes the kernel does not
+// report) is not kept.
+void RememberWalk(const std::string& start, std::string_view prefix, Walk walk) {
+  walk.walked_at = NameIndexClock();
+  for (const auto& [device, inode] : walk.consulted) {
+    if (!NameIndexChangedAt(device, inode)) return;
+  }
+  std::vector<RememberedEntry>& walks = RememberedWalks();
+  if (walks.size() == kRememberedWalks) walks.pop_back();
+  walks.insert(walks.begin(), RememberedEntry{start, std::string(prefix), std::move(walk)});
+}
+
+// The text of the components before the last: the key under which their walk is remembered.
+std::string PrefixKey(const std::vector<std::string_view>& components) {
+  std::string key;
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    key.append(components[i]);
+    key.push_back('\\');
+  }
+  return key;
+}
+
 }  // namespace
+
+NameChecks g_name_checks = NameChecks::Full;
 
 std::string JoinHost(const std::string& directory, std::string_view name) {
   std::string joined = directory;
@@ -188,35 +232,44 @@ std::string DosFormOfHostPath(std::string_view host_path) {
   return dos;
 }
 
-bool RanksBefore(std::string_view a, std::string_view b, std::string_view key) {
-  auto rank = [&](std::string_view name) {
-    if (name == key) return 0;
-    return name == LowerAscii(key) ? 1 : 2;
-  };
-  if (rank(a) != rank(b)) return rank(a) < rank(b);
-  return a < b;
-}
-
 bool IsVisibleName(std::string_view host_name) {
   return host_name != "." && host_name != ".." && IsValidDosName(UpperAscii(host_name)) &&
          DeviceForName(host_name) == DeviceKind::None;
 }
 
-std::optional<std::string> FindHostName(const std::string& directory, std::string_view normal_name,
-                                        bool exact_first, struct stat* status) {
-  std::string key = UpperAscii(normal_name);
-  std::string lower = LowerAscii(key);
-  if (exact_first && StatEntry(directory, normal_name, status)) return std::string(normal_name);
-  bool key_tried = exact_first && key == normal_name;
-  if (!key_tried && StatEntry(directory, key, status)) return key;
-  bool lower_tried = exact_first && lower == normal_name;
-  if (!lower_tried && StatEntry(directory, lower, status)) return lower;
-  // A new name, created in a growing directory, ends here every time: the index answers it
-  // without reading the directory again.
-  if (std::optional<std::vector<std::string>> spellings = UnusualSpellings(directory, key)) {
-    return BestUsableSpelling(directory, std::move(*spellings), key, status);
+ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
+                              std::string_view component, NameChecks checks) {
+  ComponentMatch match;
+  std::string normal = NormalForm(component);
+  if (IsUnusableName(normal)) return match;
+  std::string key = UpperAscii(normal);
+  std::vector<Entry> entries = checks == NameChecks::Full
+                                   ? EntriesEqualTo(directory, identity, key)
+                                   : PreferredEntry(directory, key);
+  if (entries.size() > 1) {
+    match.kind = ComponentMatch::Kind::Ambiguous;
+    return match;
   }
-  return ScanForName(directory, key, status);
+  // Padding belongs to the text: "DATA." is "DATA", but where the host also holds an entry spelled
+  // as the text stands ("data."), the text could mean either, and so it means neither.
+  if (checks == NameChecks::Full && normal.size() != component.size() &&
+      NamesAnEntryAsWritten(directory, identity, component, normal)) {
+    match.kind = ComponentMatch::Kind::Ambiguous;
+    return match;
+  }
+  if (entries.empty()) {
+    match.host_name = std::move(normal);  // the name a new entry gets
+    return match;
+  }
+  match.host_name = std::move(entries.front().name);
+  match.status = entries.front().status;
+  // A name that is there but is no file or directory (a dangling link, a pipe) names nothing, and
+  // no new entry can be made under it either.
+  bool followed = !S_ISLNK(match.status.st_mode) ||
+                  stat(JoinHost(directory, match.host_name).c_str(), &match.status) == 0;
+  match.kind = followed && IsDosKind(match.status) ? ComponentMatch::Kind::Found
+                                                   : ComponentMatch::Kind::Occupied;
+  return match;
 }
 
 DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
@@ -236,42 +289,74 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   }
   DosResult<std::string> start = StartDirectory(rooted);
   if (!start) return start.error();
-  std::string directory = *start;
-  std::string prefix = PrefixKey(components);
+  NameChecks checks = g_name_checks;
+  if (checks == NameChecks::Full) RefreshNameIndexes();
+  Walk walk;
   size_t first = 0;
-  bool walked = false;
-  if (components.size() > 1) {
-    if (std::optional<std::string> cached = CachedDirectory(*start, prefix)) {
-      directory = std::move(*cached);
-      first = components.size() - 1;
-    } else {
-      walked = true;
-    }
+  std::string prefix = PrefixKey(components);
+  const Walk* remembered = checks == NameChecks::Full && components.size() > 1
+                               ? RememberedWalk(*start, prefix)
+                               : nullptr;
+  if (remembered) {
+    walk = *remembered;
+    first = components.size() - 1;
+  } else {
+    walk.directory = *start;
+    if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
   }
+  bool remember = checks == NameChecks::Full && first == 0 && components.size() > 1;
   for (size_t i = first; i < components.size(); ++i) {
-    if (walked && i + 1 == components.size()) RememberDirectory(*start, prefix, directory);
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
+    if (remember && last) RememberWalk(*start, prefix, walk);
     if (component == ".") continue;
     if (component == "..") {
-      directory = ParentOf(directory);
+      walk.directory = ParentOf(walk.directory);
+      if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
       continue;
     }
-    std::string name = NormalForm(component);
-    if (IsUnusableName(name)) return last ? DosError::FileNotFound : DosError::PathNotFound;
-    struct stat status;
-    std::optional<std::string> host_name = FindHostName(directory, name, true, &status);
+    if (IsUnusableName(NormalForm(component))) {
+      return last ? DosError::FileNotFound : DosError::PathNotFound;
+    }
+    ComponentMatch match = MatchComponent(walk.directory, walk.identity, component, checks);
     if (last) {
       ResolvedPath resolved;
-      resolved.host_path = JoinHost(directory, host_name ? *host_name : name);
-      resolved.exists = host_name.has_value();
-      resolved.is_directory = host_name && S_ISDIR(status.st_mode);
+      resolved.host_path = JoinHost(walk.directory, match.host_name);
+      resolved.exists = match.kind == ComponentMatch::Kind::Found;
+      resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
+      if (resolved.exists) resolved.status = match.status;
+      resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
+      resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
       return resolved;
     }
-    if (!host_name || !S_ISDIR(status.st_mode)) return DosError::PathNotFound;
-    directory = JoinHost(directory, *host_name);
+    if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
+      return DosError::PathNotFound;
+    }
+    walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+    walk.directory = JoinHost(walk.directory, match.host_name);
+    walk.identity = match.status;
   }
-  return DirectoryAnswer(directory);
+  return DirectoryAnswer(walk.directory, walk.identity);
+}
+
+DosResult<ResolvedPath> ResolveFully(std::string_view dos_path) {
+  NameChecks saved = g_name_checks;
+  g_name_checks = NameChecks::Full;
+  DosResult<ResolvedPath> resolved = Resolve(dos_path);
+  g_name_checks = saved;
+  return resolved;
+}
+
+bool MapsBack(std::string_view dos_path, const struct stat& expected) {
+  DosResult<ResolvedPath> resolved = ResolveFully(dos_path);
+  return resolved && resolved->exists && resolved->status.st_dev == expected.st_dev &&
+         resolved->status.st_ino == expected.st_ino;
 }
 
 }  // namespace dos::host
+
+namespace dos {
+
+void SetNameChecks(NameChecks checks) { host::g_name_checks = checks; }
+
+}  // namespace dos

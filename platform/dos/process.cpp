@@ -48,8 +48,11 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
   // own EXEC always inherits one, and need not ask the host.
   std::string executable_directory =
       host::HasComspecEntry(environ) ? std::string() : host::RunningExecutableDirectory();
+  host::ProgramDirectory reach = executable_directory.empty()
+                                     ? host::ProgramDirectory::MapsBack
+                                     : host::ReachOfDirectory(executable_directory);
   host::SetEnvironmentBlock(
-      host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter));
+      host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter, reach));
   // A text that does not parse scripts nothing: the program runs on the healthy host.
   if (const char* rules = std::getenv(kScriptVariable)) (void)script::LoadRules(rules);
   host::InstallSignalHandling();

@@ -17,6 +17,15 @@ namespace dos {
 // executable, so that a fresh install runs out of the box.
 void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
 
+// How the host DOS makes sure that a DOS name means one host entry. A program that moves files
+// checks every component against the whole directory (through its name index, so a check costs
+// a few stats, not a directory read). A one-command interpreter, which cannot afford to read
+// whole directories, takes the spelling of a fixed preference, which names the same entry
+// whenever the name is unambiguous; it still checks fully every name it creates. The program
+// hands such an interpreter only names that it has just checked itself. Nothing on real DOS.
+enum class NameChecks : uint8_t { Full, Preferred };
+void SetNameChecks(NameChecks checks);
+
 // The PSP's command tail from offset 81h: the tail's bytes followed by its carriage return.
 std::string_view CommandTail();
 

@@ -20,11 +20,17 @@ inline constexpr char kTailEnd = '\r';
 // blanks, at most 127 bytes, then the carriage return; only the carriage return without any.
 std::string BuildCommandTail(int argc, const char* const* argv);
 
+// Whether the DOS form of the program's host directory names that directory again.
+enum class ProgramDirectory : uint8_t { MapsBack, Unreachable };
+ProgramDirectory ReachOfDirectory(const std::string& host_directory);
+
 // The environment block of the host entries (a null-ended array, as `environ`), in their order.
 // Without an entry beginning with exactly "COMSPEC=", one naming `interpreter` in the host
 // directory `executable_directory` is appended, as a DOS path; an empty directory appends none.
+// A directory that does not map back gets an empty COMSPEC, which names no file at all.
 std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
-                                  std::string_view interpreter);
+                                  std::string_view interpreter,
+                                  ProgramDirectory reach = ProgramDirectory::MapsBack);
 // Whether the host entries hold one beginning with exactly "COMSPEC=".
 bool HasComspecEntry(const char* const* entries);
 // The entries of a block, without their NULs, up to the empty entry that ends it.

@@ -27,10 +27,10 @@ Script& TheScript() {
   return script;
 }
 
-constexpr std::array<std::string_view, 18> kServiceNames = {
+constexpr std::array<std::string_view, 20> kServiceNames = {
     "open", "create", "read", "write", "close", "seek", "delete", "getattributes",
     "getdeviceinfo", "setdeviceinfo", "findmatches", "currentdirectory", "truename",
-    "resetdisk", "exec", "resize", "allocate", "free"};
+    "resetdisk", "exec", "resize", "allocate", "free", "createnew", "directoryidentity"};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 

@@ -67,6 +67,7 @@ FindEntry EntryFor(std::string name, const struct stat& status, EntryDates dates
 struct Pattern {
   std::string directory;  // the DOS path of the directory, as written
   std::string last;       // the last component, upper case, in 8.3 normal form
+  std::string written;    // the last component as written, padding and all
 };
 
 // The directory keeps its trailing separator, so that "\X" searches the root and "C:X" the
@@ -78,15 +79,17 @@ Pattern SplitPattern(std::string_view pattern) {
       separator == std::string_view::npos || separator < drive_end ? drive_end : separator + 1;
   Pattern split;
   split.directory = std::string(pattern.substr(0, last_start));
-  split.last = host::UpperAscii(host::NormalForm(pattern.substr(last_start)));
+  split.written = std::string(pattern.substr(last_start));
+  split.last = host::UpperAscii(host::NormalForm(split.written));
   return split;
 }
 
-// Every visible host entry of a directory, one per DOS name, keyed by that name.
+// Every visible host entry of a directory, keyed by its DOS name. An entry with a twin that
+// differs only in case is no DOS name at all: neither twin is listed.
 std::map<std::string, FindEntry> ViewOf(const std::string& directory, EntryDates dates,
                                         DosError& error) {
   std::map<std::string, FindEntry> view;
-  std::map<std::string, std::string> chosen;  // DOS name -> host name shown for it
+  std::map<std::string, unsigned> spellings;  // upper-cased host name -> how many entries
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) {
     error = DosError::PathNotFound;
@@ -94,16 +97,18 @@ std::map<std::string, FindEntry> ViewOf(const std::string& directory, EntryDates
   }
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::string key = host::UpperAscii(name);
+    if (++spellings[key] > 1) {
+      view.erase(key);
+      continue;
+    }
     if (!host::IsVisibleName(name)) continue;
-    std::string key = host::UpperAscii(host::NormalForm(name));
-    auto previous = chosen.find(key);
-    if (previous != chosen.end() && !host::RanksBefore(name, previous->second, key)) continue;
     struct stat status;
     // A dangling link is invisible, like everything that is no file or directory.
     if (fstatat(dirfd(stream), entry->d_name, &status, 0) != 0 || !host::IsDosKind(status)) {
       continue;
     }
-    chosen[key] = std::string(name);
     view[key] = EntryFor(key, status, dates);
   }
   closedir(stream);
@@ -123,12 +128,14 @@ DosResult<std::vector<FindEntry>> WildcardMatches(const std::string& directory,
 }
 
 // A name without wildcards is looked up directly: its cost does not grow with the directory.
-std::vector<FindEntry> SingleMatch(const std::string& directory, const std::string& name,
+std::vector<FindEntry> SingleMatch(const host::ResolvedPath& directory, const Pattern& split,
                                    EntryDates dates) {
-  struct stat status;
-  std::optional<std::string> host_name = host::FindHostName(directory, name, false, &status);
-  if (!host_name || !host::IsVisibleName(*host_name)) return {};
-  return {EntryFor(name, status, dates)};
+  host::ComponentMatch match = host::MatchComponent(directory.host_path, directory.status,
+                                                    split.written, host::g_name_checks);
+  if (match.kind != host::ComponentMatch::Kind::Found || !host::IsVisibleName(match.host_name)) {
+    return {};
+  }
+  return {EntryFor(split.last, match.status, dates)};
 }
 
 }  // namespace
@@ -176,7 +183,7 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
     if (!found) return host::Fail(found.error());
     matches = std::move(found).value();
   } else if (host::IsValidDosName(split.last)) {
-    matches = SingleMatch(directory->host_path, split.last, dates);
+    matches = SingleMatch(*directory, split, dates);
   }
   if (matches.empty()) return host::Fail(DosError::NoMoreFiles);
   return matches;

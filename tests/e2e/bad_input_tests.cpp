@@ -116,7 +116,8 @@ std::string RunIn(const Sandbox& sandbox, const Program& program,
   run.environment = testing_support::EnvironmentWith(
       testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}), env);
   testing_support::RunResult result = RunProgram(run);
-  EXPECT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output))
+      << result.error_output;
   EXPECT_EQ(result.error_output, "");
   return result.output;
 }
@@ -150,28 +151,37 @@ std::string Printable(const std::string& text) {
 }
 
 TEST(BadInput, EachRunSaysWhatItDidAndTouchesNothingElse) {
+  // A source that is no directory (missing, a file, a device, a wildcard, a command smuggled into
+  // the name) ends the run before the listing: it would otherwise pass for an empty directory.
   const std::vector<BadInputCase> cases = {
-      {"tab inside the tail", kPellaxo, {"{R}/srcdir\tX"}, "{U}/SRCDIR\tX\\", Ending::Report},
-      {"tab first", kPelluxo, {"\t{R}/srcdir"}, "\t{U}/SRCDIR\\", Ending::Report},
-      {"escape", kPelluxo, {"{R}/srcdir\x1b"}, "{U}/SRCDIR\x1b\\", Ending::Report},
-      {"control-A", kPellaxo, {"{R}/srcdir\x01"}, "{U}/SRCDIR\x01\\", Ending::Report},
+      {"tab inside the tail", kPellaxo, {"{R}/srcdir\tX"}, "{U}/SRCDIR\tX\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"tab first", kPelluxo, {"\t{R}/srcdir"}, "\t{U}/SRCDIR\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"escape", kPelluxo, {"{R}/srcdir\x1b"}, "{U}/SRCDIR\x1b\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"control-A", kPellaxo, {"{R}/srcdir\x01"}, "{U}/SRCDIR\x01\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
       {"bytes from 80h, no such directory", kPellaxo, {"{R}/srcdir\x80\xe9\xff"},
-       "{U}/SRCDIR\x80\xe9\xff\\", Ending::Report},
+       "{U}/SRCDIR\x80\xe9\xff\\", Ending::ErrorBeforeListing, 0, "Path not found"},
       {"bytes from 80h keep their case", kPelluxo, {"{R}/s\xe9\x80"}, "{U}/S\xe9\x80\\",
        Ending::Report, 1, "", {"+ destdir/\x82\x8a.TXT", "- S\xe9\x80/\x82\x8a.TXT"}},
-      {"missing directory", kPellaxo, {"{R}/missing"}, "{U}/MISSING\\", Ending::Report},
-      {"missing directory", kPelluxo, {"{R}/missing"}, "{U}/MISSING\\", Ending::Report},
+      {"missing directory", kPellaxo, {"{R}/missing"}, "{U}/MISSING\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"missing directory", kPelluxo, {"{R}/missing"}, "{U}/MISSING\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
       {"a file as the directory", kPellaxo, {"{R}/srcdir/DATA.BIN"}, "{U}/SRCDIR/DATA.BIN\\",
-       Ending::Report},
+       Ending::ErrorBeforeListing, 0, "Path not found"},
       {"a file as the directory", kPelluxo, {"{R}/srcdir/DATA.BIN"}, "{U}/SRCDIR/DATA.BIN\\",
-       Ending::Report},
-      {"no drive D:", kPellaxo, {"D:\\X"}, "D:\\X\\", Ending::Report},
-      {"no drive D:", kPelluxo, {"d:\\x"}, "D:\\X\\", Ending::Report},
-      {"NUL", kPellaxo, {"NUL"}, "NUL\\", Ending::Report},
-      {"NUL", kPelluxo, {"nul"}, "NUL\\", Ending::Report},
-      {"wildcard in the directory", kPellaxo, {"{R}/s?cdir"}, "{U}/S?CDIR\\", Ending::Report},
+       Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"no drive D:", kPellaxo, {"D:\\X"}, "D:\\X\\", Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"no drive D:", kPelluxo, {"d:\\x"}, "D:\\X\\", Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"NUL", kPellaxo, {"NUL"}, "NUL\\", Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"NUL", kPelluxo, {"nul"}, "NUL\\", Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"wildcard in the directory", kPellaxo, {"{R}/s?cdir"}, "{U}/S?CDIR\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
       {"two words are one directory", kPelluxo, {"{R}/srcdir", "x"}, "{U}/SRCDIR X\\",
-       Ending::Report},
+       Ending::ErrorBeforeListing, 0, "Path not found"},
       {"dot-dot parts", kPellaxo, {"{R}/srcdir/../srcdir"}, "{U}/SRCDIR/../SRCDIR\\",
        Ending::Report, 2, "", kMovedSource},
       {"dot-dot parts", kPelluxo, {"{R}/side/..\\srcdir"}, "{U}/SIDE/..\\SRCDIR\\",
@@ -183,19 +193,21 @@ TEST(BadInput, EachRunSaysWhatItDidAndTouchesNothingElse) {
       {"link to the current directory", kPelluxo, {"{R}/here/"}, "{U}/HERE/\\",
        Ending::ErrorBeforeListing, 0, "Source is the current directory"},
       {"pipe into a delete", kPellaxo, {"{R}/srcdir|DEL {R}/side/KEEP"},
-       "{U}/SRCDIR|DEL {U}/SIDE/KEEP\\", Ending::Report},
+       "{U}/SRCDIR|DEL {U}/SIDE/KEEP\\", Ending::ErrorBeforeListing, 0, "Path not found"},
       {"redirection onto a bystander", kPellaxo, {"{R}/srcdir>{R}/side/KEEP"},
-       "{U}/SRCDIR>{U}/SIDE/KEEP\\", Ending::Report},
+       "{U}/SRCDIR>{U}/SIDE/KEEP\\", Ending::ErrorBeforeListing, 0, "Path not found"},
       {"NDOS command separator", kPelluxo, {"{R}/srcdir^DEL {R}/side/KEEP"},
-       "{U}/SRCDIR^DEL {U}/SIDE/KEEP\\", Ending::Report},
-      {"NDOS variable", kPelluxo, {"{R}/srcdir%PATH%"}, "{U}/SRCDIR%PATH%\\", Ending::Report},
+       "{U}/SRCDIR^DEL {U}/SIDE/KEEP\\", Ending::ErrorBeforeListing, 0, "Path not found"},
+      {"NDOS variable", kPelluxo, {"{R}/srcdir%PATH%"}, "{U}/SRCDIR%PATH%\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
       // The plain interpreter has no way to write a quote inside a quoted word.
       {"quote", kPellaxo, {"{R}/srcdir\"x"}, "{U}/SRCDIR\"X\\", Ending::ErrorBeforeListing, 0,
        "Bad file name"},
-      {"quote", kPelluxo, {"{R}/srcdir\"x"}, "{U}/SRCDIR\"X\\", Ending::Report},
+      {"quote", kPelluxo, {"{R}/srcdir\"x"}, "{U}/SRCDIR\"X\\",
+       Ending::ErrorBeforeListing, 0, "Path not found"},
       {"destination refuses creating", kPellaxo, {"{R}/srcdir"}, "{U}/SRCDIR\\",
        Ending::ErrorInCreatePhase, 0, "Path/File access error", {},
-       {"PELL_SCRIPTED_DOS=create@destdir=5"}},
+       {"PELL_SCRIPTED_DOS=createnew@destdir=5"}},
       {"destination refuses opening", kPelluxo, {"{R}/srcdir"}, "{U}/SRCDIR\\",
        Ending::ErrorInCreatePhase, 0, "Path/File access error", {},
        {"PELL_SCRIPTED_DOS=open@destdir=5"}},
@@ -246,6 +258,8 @@ TEST(BadInput, TailOf127BytesIsTooLongForTheListingCommand) {
     Sandbox sandbox;
     std::string source = sandbox.source.string() + "/";
     std::string longest = source + std::string(kMaxTail - 1 - source.size(), 'd');
+    // The directory is there: the run would list it if the command could hold its name.
+    fs::create_directory(longest);
     Snapshot before = TakeSnapshot(sandbox.root.path());
     for (const std::string& arg : {longest, longest + "EXTRA"}) {
       std::string output = RunIn(sandbox, program, {arg});
@@ -289,7 +303,7 @@ TEST(BadInput, UndeletableSourceKeepsItsFilesAndTheRunGoesOn) {
     std::string target = Upper(sandbox.source.string()) + "\\";
     EXPECT_EQ(output, ReportHead(target) + std::string(kFinding) + std::string(kMoving) +
                           std::string(kDeleting) + "Access denied\r\nAccess denied\r\n" +
-                          ReportTail(program, 2));
+                          ReportTail(program, 0));  // nothing was moved: both sources stand
     EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())),
               (Changes{"+ destdir/B.TXT", "+ destdir/EMPTY.TXT"}));
   }
@@ -304,7 +318,7 @@ TEST(BadInput, NothingDeletableLeavesTheListingFileAsWell) {
   std::string target = Upper(sandbox.source.string()) + "\\";
   EXPECT_EQ(output, ReportHead(target) + std::string(kFinding) + "Access denied\r\n" +
                         std::string(kMoving) + std::string(kDeleting) +
-                        "Access denied\r\nAccess denied\r\n" + ReportTail(kPelluxo, 2));
+                        "Access denied\r\nAccess denied\r\n" + ReportTail(kPelluxo, 0));
   EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())),
             (Changes{"+ destdir/B.TXT", "+ destdir/DIR1.LST (data)", "+ destdir/EMPTY.TXT"}));
 }

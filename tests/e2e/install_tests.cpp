@@ -69,7 +69,8 @@ std::string MoveWith(const fs::path& bin, const Program& program, const fs::path
   run.working_directory = destination;
   run.environment = testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"});
   RunResult result = RunProgram(run);
-  EXPECT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output))
+      << result.error_output;
   std::string target = Upper(source.string()) + "\\";
   if (result.output == FullReport(program, target, 2)) {
     EXPECT_EQ(ListNames(destination), (Names{"EMPTY.TXT", "NOEXT"}));

@@ -43,8 +43,7 @@ struct Stage {
 std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
 
 std::string RunMover(const Program& program, const fs::path& working_directory,
-                const std::string& argument, std::vector<std::string> extra_environment = {},
-                int* exit_code = nullptr) {
+                const std::string& argument, std::vector<std::string> extra_environment = {}) {
   testing_support::ProgramRun run;
   run.path = BuiltProgram(program.file);
   run.args = {argument};
@@ -53,8 +52,8 @@ std::string RunMover(const Program& program, const fs::path& working_directory,
   run.environment = testing_support::EnvironmentWith(
       testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}), extra_environment);
   testing_support::RunResult result = RunProgram(run);
-  if (exit_code) *exit_code = result.exit_code;
-  EXPECT_EQ(result.exit_code, 0) << result.output << result.error_output;
+  EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output))
+      << result.output << result.error_output;
   return result.output;
 }
 
@@ -190,7 +189,8 @@ TEST_P(MoveBoth, NonEmptyFileHereIsLeftAndItsSourceKept) {
   MakeFiles(stage.source, {{"EMPTY.TXT", ""}, {"OTHER.TXT", ""}});
   MakeFiles(stage.destination, {{"EMPTY.TXT", "precious"}});
   std::string output = RunMover(GetParam(), stage.destination, stage.source.string());
-  EXPECT_EQ(output, FullReport(GetParam(), TargetOf(stage.source.string()), 2));
+  // The name passed over is not counted: its file was kept where it was.
+  EXPECT_EQ(output, FullReport(GetParam(), TargetOf(stage.source.string()), 1));
   EXPECT_EQ(Contents(stage.destination), (std::map<std::string, std::string>{
                                              {"EMPTY.TXT", "precious"}, {"OTHER.TXT", ""}}));
   EXPECT_EQ(ListNames(stage.source), (Names{"EMPTY.TXT"}));
@@ -201,7 +201,7 @@ TEST(Move, CreatePhaseFailureLeavesEverySource) {
   MakeFiles(stage.source, {{"A.TXT", ""}, {"B.TXT", ""}, {"C.TXT", ""}, {"D.TXT", ""}});
   // Only the program creates files in the destination by name; the third one is refused.
   std::string output = RunMover(kPellaxo, stage.destination, stage.source.string(),
-                           {"PELL_SCRIPTED_DOS=create@.TXT#3=5,x=52"});
+                           {"PELL_SCRIPTED_DOS=createnew@.TXT#3=5,x=52"});
   std::string before = ReportHead(TargetOf(stage.source.string())) +
                        "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
                        "Moving 0-Byte files.\r\n\r\n";

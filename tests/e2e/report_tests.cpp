@@ -72,7 +72,7 @@ TEST(ReportOnTerminal, KeyTypedAhead_DoesNotEndTheWait) {
   ASSERT_TRUE(session.WaitForText(std::string(kPrompt)));
   EXPECT_EQ(session.WaitForExit(500ms), -1);
   session.SendKeys("Enter");
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.WaitForExit(), 1);  // an error report: the run failed
 }
 
 TEST(ReportOnTerminal, InputNotTheTerminal_NoPrompt) {
@@ -80,7 +80,7 @@ TEST(ReportOnTerminal, InputNotTheTerminal_NoPrompt) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "x");
   TmuxSession session(FailingRun("pellaxo", " < /dev/null"), dir.path());
-  ASSERT_EQ(session.WaitForExit(), 0);
+  ASSERT_EQ(session.WaitForExit(), 1);
   std::vector<std::string> rows = UsedRows(session.Screen());
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back(), ReportLine("PELLAXO  "));
@@ -93,14 +93,14 @@ TEST(ReportOnTerminal, OutputRedirected_ReportInTheFileAndNoPrompt) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "x");
   TmuxSession session(FailingRun("pellaxo", " > out.txt"), dir.path());
-  ASSERT_EQ(session.WaitForExit(), 0);
+  ASSERT_EQ(session.WaitForExit(), 1);
   const std::string output = ReadFile(dir.path() / "out.txt");
   EXPECT_TRUE(output.ends_with("X\\\r\n\r\n\r\n" + ReportLine("PELLAXO  ") + "\r\n")) << output;
   EXPECT_EQ(output.find(kPrompt), std::string::npos);
   EXPECT_EQ(UsedRows(session.Screen()), std::vector<std::string>{});
 }
 
-TEST(ReportRedirected, ExactBytesAndExitCodeZero) {
+TEST(ReportRedirected, ExactBytesAndExitCodeOne) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "x");
   testing_support::ProgramRun run;
@@ -110,7 +110,7 @@ TEST(ReportRedirected, ExactBytesAndExitCodeZero) {
   run.environment = testing_support::EnvironmentWith(
       testing_support::EnvironmentWithout({"COMSPEC"}), {"COMSPEC=C:\\NO\\SUCH.COM"});
   testing_support::RunResult result = testing_support::RunProgram(run);
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 1);  // the report tells a failure, and so does the exit status
   EXPECT_TRUE(result.output.ends_with("X\\\r\n\r\n\r\n" + ReportLine("PELLUXO  ") + "\r\n"))
       << result.output;
   EXPECT_EQ(result.error_output, "");

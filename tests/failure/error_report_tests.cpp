@@ -13,6 +13,8 @@
 namespace pell {
 namespace {
 
+using testing_support::kCompleteRun;
+using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
 
 // A DOS path for a host path: drive C: is the host root.
@@ -43,7 +45,7 @@ TEST_F(ErrorReport, ReportLine_NamesTextModuleAndLocation) {
     SetModuleName(row.program);
     StartRun();
     EnterStep(row.location);
-    EXPECT_EQ(RunToEnd([&] { RaiseError(static_cast<ErrorNumber>(row.number)); }), 0);
+    EXPECT_EQ(RunToEnd([&] { RaiseError(static_cast<ErrorNumber>(row.number)); }), kFailedRun);
     EXPECT_EQ(output_, row.expected);
   }
 }
@@ -56,7 +58,7 @@ TEST_F(ErrorReport, ClosesOpenFilesAndLeavesThemOnDisk) {
       dos::Open(DosPath(directory.path() / "DIR1.LST"), dos::OpenAccess::Read);
   ASSERT_TRUE(opened);
   NoteFileOpened(*opened);
-  EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::PathFileAccessError); }), 0);
+  EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::PathFileAccessError); }), kFailedRun);
   EXPECT_EQ(dos::Close(*opened).error(), dos::DosError::InvalidHandle);
   EXPECT_TRUE(std::filesystem::exists(directory.path() / "DIR1.LST"));
 }
@@ -73,7 +75,7 @@ TEST_F(ErrorReport, FailingCloseDuringReport_IsNotReportedAgain) {
   NoteFileOpened(*opened);
   ASSERT_TRUE(dos::script::LoadRules("close=crit=02"));
   EnterStep(StepLocation(4, 2));
-  EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::FileNotFound); }), 0);
+  EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::FileNotFound); }), kFailedRun);
   EXPECT_EQ(output_, "\r\nFile not found in module PELLAXO  at address 0000:0402\r\n");
   EXPECT_TRUE(AllVectorsAsAtStart());
 }
@@ -82,10 +84,11 @@ TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
   const struct {
     std::string_view name;
     std::function<void()> end;
+    int return_code;
   } kEnds[] = {
-      {"EndRun", [] { EndRun(); }},
-      {"RaiseError", [] { RaiseError(ErrorNumber::DiskNotReady); }},
-      {"RaiseFatal", [] { RaiseFatal(FatalMessage::FarHeapCorrupt); }},
+      {"EndRun", [] { EndRun(); }, kCompleteRun},
+      {"RaiseError", [] { RaiseError(ErrorNumber::DiskNotReady); }, kFailedRun},
+      {"RaiseFatal", [] { RaiseFatal(FatalMessage::FarHeapCorrupt); }, kFailedRun},
   };
   for (const auto& end : kEnds) {
     // The user runs with BREAK ON; the program holds it off while it runs.
@@ -109,7 +112,7 @@ TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
     EXPECT_EQ(dos::GetVector(dos::kVectorSpareTimer), timer) << end.name;
     EXPECT_EQ(dos::ReadLowMemoryDword(0x0512), tick.address) << end.name;
 
-    EXPECT_EQ(RunToEnd(end.end), 0) << end.name;
+    EXPECT_EQ(RunToEnd(end.end), end.return_code) << end.name;
     EXPECT_TRUE(AllVectorsAsAtStart()) << end.name;
     EXPECT_TRUE(dos::GetBreakChecking()) << end.name;
     EXPECT_EQ(dos::ReadInterruptMask(), mask) << end.name;
@@ -119,14 +122,14 @@ TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
 
 TEST_F(ErrorReport, EndRun_WritesNothing) {
   StartRun();
-  EXPECT_EQ(RunToEnd([] { EndRun(); }), 0);
+  EXPECT_EQ(RunToEnd([] { EndRun(); }), kCompleteRun);
   EXPECT_EQ(output_, "");
 }
 
 TEST_F(ErrorReport, RaiseFatal_HasNoLocation) {
   StartRun();
   EnterStep(StepLocation(12, 3));
-  EXPECT_EQ(RunToEnd([] { RaiseFatal(FatalMessage::MemoryArenaError); }), 0);
+  EXPECT_EQ(RunToEnd([] { RaiseFatal(FatalMessage::MemoryArenaError); }), kFailedRun);
   EXPECT_EQ(output_, "\r\nDOS memory-arena error\r\n");
 }
 

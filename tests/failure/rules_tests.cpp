@@ -14,6 +14,8 @@
 namespace pell {
 namespace {
 
+using testing_support::kCompleteRun;
+using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
 
 constexpr dos::DosVersion kDos2{2, 10};
@@ -97,7 +99,7 @@ TEST_F(Rules, CriticalErrorInAFileService_EndsWithItsNumber) {
                 (void)dos::Open("C:\\ANY.TXT", dos::OpenAccess::Read);
                 came_back = true;
               }),
-              0);
+              kFailedRun);
     EXPECT_FALSE(came_back) << row.rule;
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0901\r\n")
@@ -111,7 +113,7 @@ TEST_F(Rules, CriticalErrorInAFileService_EndsWithItsNumber) {
 TEST_F(Rules, WriteProtected_ResetsDiskAndIgnoresItsCriticalError) {
   StartRun();
   ASSERT_TRUE(dos::script::LoadRules("create=crit=00,write;resetdisk#1=crit=0C;resetdisk#2=1"));
-  EXPECT_EQ(RunToEnd([] { (void)dos::Create("C:\\NEW.TXT", 0); }), 0);
+  EXPECT_EQ(RunToEnd([] { (void)dos::Create("C:\\NEW.TXT", 0); }), kFailedRun);
   EXPECT_EQ(output_, "\r\nPermission denied in module PELLAXO  at address 0000:0000\r\n");
   // The second reset is the test's own: the handler made exactly one.
   std::optional<dos::script::Answer> second =
@@ -130,7 +132,7 @@ TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
     StartRow(row.version);
     // The failing call's extended error, as 59h reports it from inside int 24h.
     ASSERT_TRUE(dos::script::LoadRules("open=crit=0C,x=20"));
-    EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), 0);
+    EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), kFailedRun);
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
   }
@@ -155,7 +157,7 @@ TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
     EXPECT_FALSE(dos::Close(7).ok()) << row.rule;
     EXPECT_EQ(IsSharingOrLockViolation(), row.sharing) << row.rule;
-    EXPECT_EQ(RunToEnd([&] { RaiseRefusedTransfer(row.is_device); }), 0);
+    EXPECT_EQ(RunToEnd([&] { RaiseRefusedTransfer(row.is_device); }), kFailedRun);
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
         << row.rule;
@@ -179,7 +181,7 @@ TEST_F(Rules, MemoryAnswers) {
   for (const auto& row : kFatal) {
     StartRun();
     output_.clear();
-    EXPECT_EQ(RunToEnd([&] { (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0}); }), 0);
+    EXPECT_EQ(RunToEnd([&] { (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0}); }), kFailedRun);
     EXPECT_EQ(output_, row.expected);
   }
 }
@@ -206,7 +208,7 @@ void DivideAndReport() {
 
 TEST(DivideError, RaisesDivisionByZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(DivideAndReport(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(DivideAndReport(), ::testing::ExitedWithCode(kFailedRun),
               "\r\nDivision by zero in module PELLAXO  at address 0000:0304\r\n");
 }
 

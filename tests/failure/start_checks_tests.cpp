@@ -8,6 +8,8 @@
 namespace pell {
 namespace {
 
+using testing_support::kCompleteRun;
+using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
 
 class StartChecks : public ScriptedRun {};
@@ -16,17 +18,18 @@ TEST_F(StartChecks, OldVersions_EndWithTheirOwnOutput) {
   const struct {
     dos::DosVersion version;
     std::string_view expected;  // what the run writes before it ends
+    int return_code;            // DOS 1's old terminate has none to give: 0
   } kRows[] = {
-      {{1, 0}, ""},
-      {{1, 99}, ""},
-      {{2, 0}, "\r\nRequires DOS 2.10 or later\r\n"},
-      {{2, 5}, "\r\nRequires DOS 2.10 or later\r\n"},
-      {{2, 9}, "\r\nRequires DOS 2.10 or later\r\n"},
+      {{1, 0}, "", kCompleteRun},
+      {{1, 99}, "", kCompleteRun},
+      {{2, 0}, "\r\nRequires DOS 2.10 or later\r\n", kFailedRun},
+      {{2, 5}, "\r\nRequires DOS 2.10 or later\r\n", kFailedRun},
+      {{2, 9}, "\r\nRequires DOS 2.10 or later\r\n", kFailedRun},
   };
   for (const auto& row : kRows) {
     output_.clear();
     dos::script::SetVersion(row.version);
-    EXPECT_EQ(RunToEnd([] { RunStartChecks(); }), 0)
+    EXPECT_EQ(RunToEnd([] { RunStartChecks(); }), row.return_code)
         << int{row.version.major} << "." << int{row.version.minor};
     EXPECT_EQ(output_, row.expected) << int{row.version.major} << "." << int{row.version.minor};
     // Under DOS 2.0x the floating-point and divide error vectors were taken and are given back.
@@ -72,7 +75,7 @@ TEST_F(StartChecks, MemoryAnswersOfTheResize) {
     dos::script::SetStandardHandleInfo(dos::kStandardOutput, testing_support::kDiskFileInfo);
     output_.clear();
     ASSERT_TRUE(dos::script::LoadRules(row.rules));
-    EXPECT_EQ(RunToEnd([] { RunStartChecks(); }), 0) << row.rules;
+    EXPECT_EQ(RunToEnd([] { RunStartChecks(); }), kFailedRun) << row.rules;
     EXPECT_EQ(output_, row.expected) << row.rules;
     EXPECT_TRUE(AllVectorsAsAtStart()) << row.rules;
   }

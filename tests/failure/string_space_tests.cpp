@@ -6,6 +6,8 @@
 namespace pell {
 namespace {
 
+using testing_support::kCompleteRun;
+using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
 
 class StringLimits : public ScriptedRun {};
@@ -14,7 +16,7 @@ TEST_F(StringLimits, LongestString_Is32767Characters) {
   StartRun();
   CheckStringLength(kMaxStringLength);
   EXPECT_EQ(output_, "");
-  EXPECT_EQ(RunToEnd([] { CheckStringLength(kMaxStringLength + 1); }), 0);
+  EXPECT_EQ(RunToEnd([] { CheckStringLength(kMaxStringLength + 1); }), kFailedRun);
   EXPECT_EQ(output_, "\r\nIllegal function call in module PELLAXO  at address 0000:0000\r\n");
 }
 
@@ -25,7 +27,7 @@ TEST_F(StringLimits, FullStringArea_IsOutOfStringSpace) {
   ReleaseStringSpace(12);
   ChargeStringSpace(12);
   EXPECT_EQ(output_, "");
-  EXPECT_EQ(RunToEnd([] { ChargeStringSpace(1); }), 0);
+  EXPECT_EQ(RunToEnd([] { ChargeStringSpace(1); }), kFailedRun);
   EXPECT_EQ(output_, "\r\nOut of string space in module PELLAXO  at address 0000:0000\r\n");
 }
 

@@ -59,7 +59,8 @@ class ScriptedSteps : public testing::Test {
     try {
       step();
     } catch (const Ended& ended) {
-      EXPECT_EQ(ended.return_code, 0);
+      // Every end a step makes reports a failure.
+      EXPECT_EQ(ended.return_code, 1);
       return output_;
     }
     return "no end";
@@ -94,10 +95,15 @@ TEST_F(ScriptedSteps, CreateStepFailuresEndTheRunWithTheirNumber) {
       {"open=5,x=20", "A.TXT", "Permission denied", "0D02"},
       {"open=5", "A.TXT", "Path/File access error", "0D02"},
       {"open=4", "A.TXT", "Too many files", "0D02"},
-      {"create=5,x=52", "A.TXT", "Too many files", "0D03"},
-      {"create=5", "A.TXT", "Path/File access error", "0D03"},
-      {"create=2", "A.TXT", "File not found", "0D03"},
-      {"create=4", "A.TXT", "Too many files", "0D03"},
+      // DOS 3 and later: create new file, which never truncates.
+      {"createnew=5,x=52", "A.TXT", "Too many files", "0D03"},
+      {"createnew=5", "A.TXT", "Path/File access error", "0D03"},
+      {"createnew=2", "A.TXT", "File not found", "0D03"},
+      {"createnew=4", "A.TXT", "Too many files", "0D03"},
+      // Before DOS 3.0 there is only the create that truncates, and no extended error.
+      {"version=2.11;create=5,x=52", "A.TXT", "Too many files", "0D03"},
+      {"version=2.11;create=5", "A.TXT", "Too many files", "0D03"},
+      {"version=2.11;create=2", "A.TXT", "File not found", "0D03"},
       {"close#1=5,x=21", "A.TXT", "Permission denied", "0D04"},
       {"open#2=2", "A.TXT", "File not found", "0D05"},
       {"open#2=5", "A.TXT", "Path/File access error", "0D05"},
@@ -111,6 +117,16 @@ TEST_F(ScriptedSteps, CreateStepFailuresEndTheRunWithTheirNumber) {
     Rescript(c.rules);
     EXPECT_EQ(EndOf([&] { CreateEmptyFile(c.name); }), Report(c.message, c.location)) << c.rules;
   }
+}
+
+// A file made by another process between the open that found nothing and the create: create
+// new answers that it exists, the second open meets it, and data in it is never cut.
+TEST_F(ScriptedSteps, CreateStepLeavesAFileThatAppearedMeanwhile) {
+  WriteFile(here_.path() / "LATE.TXT", "made meanwhile");
+  Rescript("open#1=2");  // the first open comes too early to see it
+  EXPECT_EQ(CreateEmptyFile("LATE.TXT"), CreateOutcome::PassedOver);
+  EXPECT_EQ(ReadFile(here_.path() / "LATE.TXT"), "made meanwhile");
+  EXPECT_EQ(output_, "");
 }
 
 TEST_F(ScriptedSteps, CreateStepMakesAnEmptyFileAndNeverCutsAFullOne) {
@@ -188,13 +204,27 @@ TEST_F(ScriptedSteps, DeletePhaseGivesNoCommandForAFileThatIsNotEmpty) {
   state.target_directory = DosPathOf(here_.path() / "src") + "\\";
   state.name_table = {{"FULL.TXT", false}, {"KEPT.TXT", true}};
   state.moved_count = 2;
+  state.source_identity = dos::DirectoryIdentity(state.target_directory).value();
   // Every interpreter start is refused, so any command given would end the run.
   Script("exec=8");
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
 
-  // A missing source still gets its command.
+  // A missing source gets no command either: the interpreter's own lookup could find another
+  // file of a like name.
   state.name_table = {{"GONE.TXT", false}};
   state.moved_count = 1;
+  EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
+
+  // Nor does an empty file of that name in another directory than the one listed.
+  fs::create_directory(here_.path() / "other");
+  WriteFile(here_.path() / "other" / "EMPTY.TXT", "");
+  state.target_directory = DosPathOf(here_.path() / "other") + "\\";
+  state.name_table = {{"EMPTY.TXT", false}};
+  EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
+
+  // The empty file in the listed directory does.
+  WriteFile(here_.path() / "src" / "EMPTY.TXT", "");
+  state.target_directory = DosPathOf(here_.path() / "src") + "\\";
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), Report("Out of memory", "1002"));
 }
 

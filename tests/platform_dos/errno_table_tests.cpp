@@ -26,7 +26,7 @@ TEST(ErrorForErrno, TranslatesEveryHostErrorOneWay) {
                                                    {EACCES, false, DosError::AccessDenied},
                                                    {EPERM, false, DosError::AccessDenied},
                                                    {EISDIR, false, DosError::AccessDenied},
-                                                   {EEXIST, false, DosError::AccessDenied},
+                                                   {EEXIST, false, DosError::FileExists},
                                                    {EBUSY, false, DosError::AccessDenied},
                                                    {ETXTBSY, false, DosError::AccessDenied},
                                                    {EMFILE, false, DosError::TooManyOpenFiles},

@@ -55,7 +55,7 @@ TEST_F(NameIndex, SeesWhatAnotherProcessChangesAfterTheFirstSearch) {
   for (const Step& step : std::initializer_list<Step>{
            {"", "MIXED.TXT", ""},  // the first search reads the directory
            {"touch Mixed.txt", "MIXED.TXT", "Mixed.txt"},
-           {"touch MiXed.txt", "mixed.txt", "MiXed.txt"},  // the first in byte order
+           {"touch MiXed.txt", "mixed.txt", ""},  // twins: neither
            {"rm MiXed.txt", "MIXED.TXT", "Mixed.txt"},
            {"mv Mixed.txt Other.Txt", "MIXED.TXT", ""},
            {"", "OTHER.TXT", "Other.Txt"},
@@ -64,6 +64,7 @@ TEST_F(NameIndex, SeesWhatAnotherProcessChangesAfterTheFirstSearch) {
            {"touch nowhere", "DEAD", "Dead"},
            {"rm Dead && ln Other.Txt Dead.Lnk", "DEAD.LNK", "Dead.Lnk"},
            {"mv Other.Txt OTHER.TXT", "Other.txt", "OTHER.TXT"},
+           {"touch other.txt", "OTHER.TXT", ""},
        }) {
     InAnotherProcess(step.command);
     EXPECT_EQ(Meant(step.dos_path), step.meant) << "after `" << step.command << "`";
@@ -119,7 +120,7 @@ TEST_F(NameIndex, ReadsAgainADirectoryItHadToLetGo) {
 // Index and scan give one answer for every spelling, the index built before or after the names.
 class IndexAndScan : public NameIndex, public testing::WithParamInterface<bool> {};
 
-TEST_P(IndexAndScan, ChooseTheSameSpellingAmongCaseDuplicates) {
+TEST_P(IndexAndScan, AgreeOnWhatANameMeans) {
   dos::host::SetNameIndexesEnabled(GetParam());
   EXPECT_EQ(Meant("ODD"), "");  // with the index on, it knows the directory from here
   struct Case {
@@ -128,13 +129,14 @@ TEST_P(IndexAndScan, ChooseTheSameSpellingAmongCaseDuplicates) {
     std::string meant;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"touch oDD OdD", "ODD", "OdD"},           // neither direct spelling: byte order
-           {"", "oDD", "oDD"},                        // typed exactly
-           {"touch odd", "ODD", "odd"},               // the lower-case spelling goes first
-           {"touch ODD", "Odd", "ODD"},               // and the upper-case one before it
-           {"touch 'FOO .TXT' FoO.txt", "FOO.TXT", "FoO.txt"},  // the listed one before padding
-           {"rm FoO.txt", "foo.txt", "FOO .TXT"},     // padding only when nothing else is there
-           {"touch Fo.Dat && ln -s nowhere FO.DAT", "FO.DAT", "Fo.Dat"},  // a dead link is none
+           {"touch OdD", "ODD", "OdD"},            // neither direct spelling: the index's
+           {"touch oDD", "OdD", ""},                // two unusual spellings: neither
+           {"rm oDD OdD && touch odd", "ODD", "odd"},
+           {"touch ODD", "Odd", ""},                // the two direct spellings: neither
+           {"rm odd ODD && touch 'FOO .TXT' FoO.txt", "FOO.TXT", "FoO.txt"},  // no padded name
+           {"rm FoO.txt", "foo.txt", ""},          // "FOO .TXT" is reached by no text
+           {"touch Fo.Dat && ln -s nowhere FO.DAT", "FO.DAT", ""},  // a dead link is a twin too
+           {"rm FO.DAT", "FO.DAT", "Fo.Dat"},
        }) {
     InAnotherProcess(c.command);
     EXPECT_EQ(Meant(c.dos_path), c.meant) << "after `" << c.command << "`";

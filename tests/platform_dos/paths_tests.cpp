@@ -6,6 +6,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/host.h"
 #include "platform/dos/names.h"
+#include "platform/dos/process.h"
 #include "platform_dos/support/host_directory.h"
 
 namespace {
@@ -32,11 +33,13 @@ TEST(NormalForm, DropsPaddingOfNameAndExtension) {
 
 TEST(IsValidDosName, AcceptsEightThreeNamesOfDosCharacters) {
   for (std::string_view name :
-       {"A", "ABCDEFGH.XYZ", "README.", "$X!#%&'(.)-@", "^_`{}~", "\x80\xFF.\x90", "1.2"}) {
+       {"A", "ABCDEFGH.XYZ", "$X!#%&'(.)-@", "^_`{}~", "\x80\xFF.\x90", "1.2"}) {
     EXPECT_TRUE(dos::host::IsValidDosName(name)) << name;
   }
+  // "README." carries padding: DOS text drops it, so no host name may hold it.
   for (std::string_view name : {"", ".TXT", "ABCDEFGHI", "A.ABCD", "A.B.C", "A B", "A+B", "A*B",
-                                "A?", "a", "A;B", "A=B", "A,B", "A[B]", "A\"B"}) {
+                                "A?", "a", "A;B", "A=B", "A,B", "A[B]", "A\"B", "README.",
+                                "README "}) {
     EXPECT_FALSE(dos::host::IsValidDosName(name)) << name;
   }
 }
@@ -176,17 +179,67 @@ TEST_F(Resolver, FindsDevicesInEveryDirectoryEvenAMissingOne) {
   }
 }
 
-TEST_F(Resolver, PrefersTheExactSpellingThenTheOneTheViewShows) {
+// A name that two host entries equal ignoring case means neither; one alone, in any case, is
+// what every spelling of the name reaches.
+TEST_F(Resolver, TwinSpellingsNameNothing) {
   Touch("Mixed");
   Touch("MIXED");
   Touch("Other");
-  Touch("other");
-  EXPECT_EQ(Resolved("Mixed"), Host("Mixed").string());  // typed exactly
-  EXPECT_EQ(Resolved("mixed"), Host("MIXED").string());  // the upper-case spelling
-  EXPECT_EQ(Resolved("OTHER"), Host("other").string());  // then the lower-case one
-  Touch("oDD");
-  Touch("OdD");
-  EXPECT_EQ(Resolved("ODD"), Host("OdD").string());  // else the first in byte order
+  fs::create_directory(Host("dir"));
+  fs::create_directory(Host("DIR"));
+  Touch("dir/inside");
+  for (std::string_view path : {"Mixed", "mixed", "MIXED"}) {
+    dos::DosResult<dos::host::ResolvedPath> resolved = Resolve(path);
+    ASSERT_TRUE(resolved) << path;
+    EXPECT_FALSE(resolved->exists) << path;
+    EXPECT_TRUE(resolved->ambiguous) << path;
+  }
+  for (std::string_view path : {"OTHER", "other", "oThEr"}) {
+    EXPECT_EQ(Resolved(path), Host("Other").string()) << path;
+  }
+  EXPECT_EQ(Resolve("DIR\\INSIDE").error(), DosError::PathNotFound);
+}
+
+// Padding belongs to the text, never to a host name: "src." and "src " are no DOS names, and a
+// padded text that could also mean an entry spelled as it stands means nothing.
+TEST_F(Resolver, PaddedHostNamesAreReachedByNoText) {
+  fs::create_directory(Host("data"));
+  fs::create_directory(Host("data."));
+  fs::create_directory(Host("only."));
+  fs::create_directory(Host("blank "));
+  Touch("data/file");
+  EXPECT_EQ(Resolved("DATA"), Host("data").string());
+  EXPECT_EQ(Resolved("DATA\\FILE"), Host("data/file").string());
+  for (std::string_view path : {"DATA.", "data.  "}) {
+    dos::DosResult<dos::host::ResolvedPath> resolved = Resolve(path);
+    ASSERT_TRUE(resolved) << path;
+    EXPECT_TRUE(resolved->ambiguous) << path;
+  }
+  EXPECT_EQ(Resolve("DATA.\\FILE").error(), DosError::PathNotFound);
+  for (std::string_view path : {"ONLY.", "ONLY", "BLANK ", "BLANK"}) {
+    dos::DosResult<dos::host::ResolvedPath> resolved = Resolve(path);
+    ASSERT_TRUE(resolved) << path;
+    EXPECT_FALSE(resolved->exists) << path;
+  }
+}
+
+// A one-command interpreter takes a fixed preference instead of reading the directory; wherever
+// the name is unambiguous it names what the full check names.
+TEST_F(Resolver, PreferenceNamesTheSameEntryWhereTheNameIsUnique) {
+  Touch("lower");
+  Touch("MiXeD");
+  Touch("twin");
+  Touch("TWIN");
+  dos::SetNameChecks(dos::NameChecks::Preferred);
+  EXPECT_EQ(Resolved("LOWER"), Host("lower").string());
+  EXPECT_EQ(Resolved("mixed"), Host("MiXeD").string());
+  EXPECT_EQ(Resolved("readme"), Host("README").string());
+  EXPECT_EQ(Resolved("twin"), Host("TWIN").string());  // the preference, where the check says none
+  dos::DosResult<dos::host::ResolvedPath> full = dos::host::ResolveFully("twin");
+  dos::SetNameChecks(dos::NameChecks::Full);
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(full->ambiguous);
+  EXPECT_EQ(Resolved("mixed"), Host("MiXeD").string());
 }
 
 TEST_F(Resolver, RefusesWhatNoHostNameMayHold) {
@@ -207,8 +260,8 @@ TEST_F(Resolver, DanglingLinksAndPipesAreNotThere) {
 
 }  // namespace
 
-// The walk to a directory is remembered, but never past a change on the way: a directory renamed
-// away is not found any more, and the next walk finds what now stands there.
+// Every path is walked afresh: a directory renamed away is not found any more, and the next walk
+// finds what now stands there.
 TEST_F(Resolver, WalksAgainWhenARememberedDirectoryGoes) {
   const std::string file = Dos("SRC\\EMPTY.TXT");
   EXPECT_EQ(Resolved(file), Host("src/empty.txt").string());

@@ -46,8 +46,9 @@ TEST_F(DosView, ShowsOnlyWhatDosCanName) {
 
   dos::DosResult<std::vector<FindEntry>> found = FindMatches(Dos("*.*"));
   ASSERT_TRUE(found);
+  // "trailing." carries padding in its host name: no DOS text reaches it.
   EXPECT_EQ(Names(found), (std::vector<std::string>{"EMPTY.TXT", "LINK", "OK~1.T$T", "README",
-                                                    "SUB", "TOFILE", "TRAILING"}));
+                                                    "SUB", "TOFILE"}));
   EXPECT_EQ(Entry(*found, "SUB")->attributes, dos::kAttrDirectory);
   EXPECT_EQ(Entry(*found, "LINK")->attributes, dos::kAttrDirectory);  // what it points to
   EXPECT_EQ(Entry(*found, "TOFILE")->attributes, dos::kAttrArchive);
@@ -63,25 +64,30 @@ TEST_F(DosView, ShowsReadOnlyAndNeverHiddenOrSystem) {
   EXPECT_EQ(Entry(*found, "RW.TXT")->attributes, dos::kAttrArchive);
 }
 
-TEST_F(DosView, ShowsNamesDifferingInCaseOnceAndTheResolverAgrees) {
-  // No upper-case spelling: the view and every DOS call mean the lower-case one.
+// Twins that differ only in case are no DOS names: neither is listed, and no DOS call reaches
+// either, so nothing can delete the one that holds data in the other's name.
+TEST_F(DosView, ShowsNeitherOfTwoNamesDifferingInCaseAndTheResolverAgrees) {
   Touch("Readme", "");
   Touch("readme", "12345");
-  // The upper-case spelling exists: it is also the first in byte order.
   Touch("abc.txt", "1");
   Touch("ABC.TXT", "22");
   Touch("Abc.Txt", "333");
+  Touch("single.txt", "4444");
 
   dos::DosResult<std::vector<FindEntry>> found = FindMatches("*.*");
   ASSERT_TRUE(found);
-  EXPECT_EQ(Names(found), (std::vector<std::string>{"ABC.TXT", "README"}));
-  EXPECT_EQ(Entry(*found, "README")->size, 5u);
-  EXPECT_EQ(Entry(*found, "ABC.TXT")->size, 2u);
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"SINGLE.TXT"}));
+  EXPECT_EQ(FindMatches("README").error(), dos::DosError::NoMoreFiles);
+  EXPECT_EQ(FindMatches("ABC.TXT").error(), dos::DosError::NoMoreFiles);
+  EXPECT_EQ(dos::Delete("README").error(), dos::DosError::FileNotFound);
+  EXPECT_EQ(dos::Open("abc.txt", dos::OpenAccess::Read).error(), dos::DosError::FileNotFound);
+  EXPECT_EQ(dos::CreateNew("README", 0).error(), dos::DosError::AccessDenied);
+  EXPECT_EQ(dos::Create("ABC.TXT", 0).error(), dos::DosError::AccessDenied);
+  EXPECT_EQ(testing_support::ReadFile(Host("readme")), "12345");
+  EXPECT_EQ(testing_support::ReadFile(Host("ABC.TXT")), "22");
 
-  // The name the view shows reaches that same host file, never its empty namesake.
-  ASSERT_TRUE(dos::Delete("README"));
-  EXPECT_TRUE(fs::exists(Host("Readme")));
-  EXPECT_FALSE(fs::exists(Host("readme")));
+  // One of them gone, the other is a DOS name again.
+  fs::remove(Host("readme"));
   dos::DosResult<std::vector<FindEntry>> after = FindMatches("README");
   ASSERT_TRUE(after);
   EXPECT_EQ(after->at(0).size, 0u);
@@ -183,3 +189,28 @@ TEST_F(DosView, ALargeFileNeverLooksEmpty) {
 }
 
 }  // namespace
+
+// The entry-at-a-time search hands out what FindMatches gathers, in its order, and answers as it
+// does when nothing is found.
+TEST_F(DosView, ForEachMatchVisitsWhatFindMatchesFinds) {
+  for (const char* name : {"b.txt", "a.txt", "c.dat", "Twin", "twin"}) Touch(name);
+  fs::create_directory(Host("sub"));
+  struct Case {
+    std::string pattern;
+    DosError error;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"*.*", DosError::None},
+                                                   {"*.TXT", DosError::None},
+                                                   {"*.XYZ", DosError::NoMoreFiles},
+                                                   {"NOWHERE\\*.*", DosError::PathNotFound}}) {
+    std::vector<std::string> visited;
+    dos::DosResult<void> answer = dos::ForEachMatch(
+        Dos(c.pattern),
+        [](const FindEntry& entry, void* context) {
+          static_cast<std::vector<std::string>*>(context)->push_back(entry.name);
+        },
+        &visited);
+    EXPECT_EQ(answer.error(), c.error) << c.pattern;
+    EXPECT_EQ(visited, Names(FindMatches(Dos(c.pattern)))) << c.pattern;
+  }
+}

@@ -16,6 +16,8 @@ namespace pell {
 namespace {
 
 using namespace std::string_literals;
+using testing_support::kCompleteRun;
+using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
 
 TEST(InterpreterTail, CountSlashCTextCarriageReturn) {
@@ -122,7 +124,7 @@ TEST_F(RunCommandOnHost, EmptyText_StartsInterpreterWithoutArguments) {
 
 TEST_F(RunCommandOnHost, TextOver124Characters_IsIllegalFunctionCallWithNothingStarted) {
   EnterStep(StepLocation(4, 2));
-  EXPECT_EQ(RunToEnd([] { RunCommand(std::string(kMaxCommandText + 1, 'y')); }), 0);
+  EXPECT_EQ(RunToEnd([] { RunCommand(std::string(kMaxCommandText + 1, 'y')); }), kFailedRun);
   EXPECT_EQ(output_, "\r\nIllegal function call in module PELLAXO  at address 0000:0402\r\n");
   EXPECT_FALSE(std::filesystem::exists(record_));
 }
@@ -130,7 +132,7 @@ TEST_F(RunCommandOnHost, TextOver124Characters_IsIllegalFunctionCallWithNothingS
 TEST_F(RunCommandOnHost, ComspecNamingNoFile_IsIllegalFunctionCallWithMemoryBack) {
   StartProcessWithComspec("C:" + (directory_.path() / "NO" / "SUCH.COM").string());
   const uint16_t block = dos::ProgramBlockParagraphs();
-  EXPECT_EQ(RunToEnd([] { RunCommand("DEL DIR1.LST"); }), 0);
+  EXPECT_EQ(RunToEnd([] { RunCommand("DEL DIR1.LST"); }), kFailedRun);
   EXPECT_EQ(output_, "\r\nIllegal function call in module PELLAXO  at address 0000:0000\r\n");
   EXPECT_EQ(dos::ProgramBlockParagraphs(), block);
 }
@@ -154,7 +156,7 @@ TEST_F(RunCommandScripted, ExecAnswers) {
   for (const auto& row : kRows) {
     StartRow();
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
-    EXPECT_EQ(RunToEnd([] { RunCommand("DIR"); }), 0) << row.rule;
+    EXPECT_EQ(RunToEnd([] { RunCommand("DIR"); }), kFailedRun) << row.rule;
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
         << row.rule;
@@ -191,7 +193,7 @@ TEST_F(RunCommandScripted, MemoryAnswersAroundTheCall) {
       RunCommand("DIR");
       returned = true;
     } catch (const testing_support::Ended& ended) {
-      EXPECT_EQ(ended.return_code, 0);
+      EXPECT_EQ(ended.return_code, kFailedRun);
     }
     EXPECT_EQ(output_, row.expected) << row.rules;
     EXPECT_EQ(returned, row.expected.empty()) << row.rules;

@@ -25,6 +25,13 @@ inline constexpr std::string_view kFinding = "FINDING 0-Byte Files.  This may ta
 inline constexpr std::string_view kMoving = "Moving 0-Byte files.\r\n\r\n";
 inline constexpr std::string_view kDeleting = "Deleting old 0-byte files'\r\n\r\n";
 
+// The exit status that goes with a report: 0 after a complete run (its last line thanks the
+// user), 1 after any error report or fatal message.
+inline constexpr std::string_view kLastLine = "Thanks for using a tolvane product\r\n";
+inline int ExitCodeOfReport(std::string_view output) {
+  return output.ends_with(kLastLine) ? 0 : 1;
+}
+
 inline std::string Upper(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

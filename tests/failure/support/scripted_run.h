@@ -19,6 +19,10 @@ struct Ended {
   uint8_t return_code = 0;
 };
 
+// The return codes of the two kinds of end: a complete run, and every failure.
+inline constexpr int kCompleteRun = 0;
+inline constexpr int kFailedRun = 1;
+
 inline void ThrowEnded(uint8_t return_code) {
   throw Ended{return_code};
 }

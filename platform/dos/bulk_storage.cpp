@@ -1,0 +1,30 @@
+// Bulk storage of the host DOS: ordinary memory, as much as the host gives.
+#include <cstring>
+#include <vector>
+
+#include "platform/dos/memory.h"
+
+namespace dos {
+namespace {
+
+std::vector<char>& Storage() {
+  static std::vector<char> storage;
+  return storage;
+}
+
+}  // namespace
+
+bool ResizeBulkStorage(uint32_t bytes) {
+  Storage().resize(bytes);
+  return true;
+}
+
+void WriteBulkStorage(uint32_t at, const void* bytes, uint16_t count) {
+  std::memcpy(Storage().data() + at, bytes, count);
+}
+
+void ReadBulkStorage(uint32_t at, void* bytes, uint16_t count) {
+  std::memcpy(bytes, Storage().data() + at, count);
+}
+
+}  // namespace dos

@@ -1,0 +1,73 @@
+// The program's interrupt entry points: where the vectors it takes over lead. Each is entered
+// by INT or by a processor exception with the interrupted code's registers, DS among them.
+
+        .text
+        .code16
+
+// int 24h, critical error. DOS is in the middle of a call and allows almost none of its
+// functions here, so this only notes what DOS said and answers Fail; the back-end runs the
+// program's handler once the DOS call has returned (see interrupt21.cpp).
+//   AH: error type (bit 7: not a disk; bit 0: during a write)   DI low byte: error code
+//   BP:SI: the device driver's header, whose word at offset 4 is its attribute word
+//   AL on return: 3, Fail
+        .globl  pell_critical_entry
+pell_critical_entry:
+        pushw   %ds
+        pushw   %es
+        pushw   %bx
+        movw    %cs:pell_data_segment, %bx
+        movw    %bx, %ds                // DS: our data, for the record
+        movb    %ah, pell_critical_type
+        movw    %di, %bx
+        movb    %bl, pell_critical_code
+        movw    %bp, %es                // ES:SI: the device header
+        movw    %es:4(%si), %bx
+        movw    %bx, pell_critical_attributes
+        movb    $1, pell_critical_pending
+        popw    %bx
+        popw    %es
+        popw    %ds
+        movb    $3, %al
+        iret
+
+// Traps: divide error, overflow and the floating-point emulator's interrupts. They come from
+// the program's own instructions, so SS is the data segment already; DS and ES are made so,
+// every register is kept, and the handler in the entry's slot is called as a near function.
+.macro  trap_entry n
+        .globl  pell_trap_entry_\n
+pell_trap_entry_\n:
+        pushal
+        pushw   %ds
+        pushw   %es
+        movw    %cs:pell_data_segment, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movzwl  %sp, %esp               // ESP: the handler addresses its frame through it
+        calll   *pell_trap_handlers + 4 * \n
+        popw    %es
+        popw    %ds
+        popal
+        iret
+.endm
+        trap_entry 0
+        trap_entry 1
+        trap_entry 2
+        trap_entry 3
+
+        .bss
+        .balign 4
+        .globl  pell_trap_handlers
+pell_trap_handlers:
+        .space  4 * 4                   // near addresses of the handlers of entries 0 to 3
+        .globl  pell_critical_attributes
+pell_critical_attributes:
+        .space  2
+        .globl  pell_critical_type
+pell_critical_type:
+        .space  1
+        .globl  pell_critical_code
+pell_critical_code:
+        .space  1
+        .globl  pell_critical_pending
+pell_critical_pending:
+        .space  1

@@ -1,0 +1,63 @@
+// The 64-bit division helpers that g++ calls for 64-bit `/` and `%` on a 32-bit machine, done
+// by shifting and subtracting, so that the helpers themselves divide nothing of 64 bits. g++
+// calls them with their arguments on the stack, whatever -mregparm says.
+#include <cstdint>
+
+namespace {
+
+uint64_t DivideUnsigned(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
+  if (divisor == 0) {
+    // As the hardware does for a zero divisor: the divide-error interrupt.
+    volatile uint32_t zero = 0;
+    volatile uint32_t trap = 1 / zero;
+    (void)trap;
+  }
+  uint64_t quotient = 0;
+  uint64_t rest = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    rest = (rest << 1) | ((dividend >> bit) & 1);
+    if (rest >= divisor) {
+      rest -= divisor;
+      quotient |= uint64_t{1} << bit;
+    }
+  }
+  if (remainder) *remainder = rest;
+  return quotient;
+}
+
+uint64_t Magnitude(int64_t value) {
+  return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::regparm(0)]] uint64_t __udivmoddi4(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
+  return DivideUnsigned(dividend, divisor, remainder);
+}
+
+[[gnu::regparm(0)]] uint64_t __udivdi3(uint64_t dividend, uint64_t divisor) {
+  return DivideUnsigned(dividend, divisor, nullptr);
+}
+
+[[gnu::regparm(0)]] uint64_t __umoddi3(uint64_t dividend, uint64_t divisor) {
+  uint64_t remainder = 0;
+  DivideUnsigned(dividend, divisor, &remainder);
+  return remainder;
+}
+
+// Signed: the quotient rounds toward zero, the remainder takes the dividend's sign.
+[[gnu::regparm(0)]] int64_t __divdi3(int64_t dividend, int64_t divisor) {
+  uint64_t quotient = DivideUnsigned(Magnitude(dividend), Magnitude(divisor), nullptr);
+  bool negative = (dividend < 0) != (divisor < 0);
+  return static_cast<int64_t>(negative ? uint64_t{0} - quotient : quotient);
+}
+
+[[gnu::regparm(0)]] int64_t __moddi3(int64_t dividend, int64_t divisor) {
+  uint64_t remainder = 0;
+  DivideUnsigned(Magnitude(dividend), Magnitude(divisor), &remainder);
+  return static_cast<int64_t>(dividend < 0 ? uint64_t{0} - remainder : remainder);
+}
+
+}  // extern "C"
