@@ -3,11 +3,13 @@
 // 14 before anything is created.
 //
 // DOSBox's own delete costs some 30 ms a file in a directory this large, so 10,000 moves
-// would take minutes: instead each destination already holds a non-empty file of every
-// name, so that every name is collected and passed over and no interpreter is started for
-// a delete.
+// would take minutes: instead the destination already holds a non-empty file of almost
+// every name, so that every name is collected and passed over, and only the few without a
+// namesake (the first, one in the middle, the last) are moved: three interpreter starts
+// for deletes, and the proof that the table reached its last entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,14 +23,18 @@ using namespace dos_testing;
 
 constexpr int kNames = 10000;
 
-// `count` zero-byte files in SRC, and a non-empty file of each name in DEST.
-std::vector<File> NamesStandingInTheDestination(int count) {
+// `count` zero-byte files in SRC, and a non-empty file of each name in DEST but those of
+// `moved`.
+const std::vector<int> kMoved = {1, kNames / 2, kNames};
+std::vector<File> NamesStandingInTheDestination(int count, const std::vector<int>& moved = {}) {
   std::vector<File> files = {{"SRC/", ""}, {"DEST/", ""}};
   for (int i = 1; i <= count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "N%05d.TXT", i);
     files.push_back({std::string("SRC/") + name, ""});
-    files.push_back({std::string("DEST/") + name, "here"});
+    if (std::find(moved.begin(), moved.end(), i) == moved.end()) {
+      files.push_back({std::string("DEST/") + name, "here"});
+    }
   }
   return files;
 }
@@ -37,7 +43,7 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
   SKIP_WITHOUT_DOS_BUILD();
   PairedCase c;
   c.label = "PELLAXO: 10,000 names, 550 KB free";
-  c.files = NamesStandingInTheDestination(kNames);
+  c.files = NamesStandingInTheDestination(kNames, kMoved);
   DosBox dosbox;
   dosbox.Line("D:\\MEMHOLD 550");
   dosbox.Line("D:\\MEMFREE FREE.TXT");
@@ -46,17 +52,22 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
   ASSERT_EQ(failure, "");
   EXPECT_EQ(ReadNumber(dosbox.C() / "FREE.TXT"), 550 * 64);
   ExpectSameAsLinux(results[0], c.label);
-  EXPECT_NE(results[0].dos_report.find("has moved  " + std::to_string(kNames) + "  files"),
-            std::string::npos)
+  EXPECT_NE(results[0].dos_report.find("has moved  3  files"), std::string::npos)
       << results[0].dos_report;
   EXPECT_EQ(results[0].dos_level, 0);
-  EXPECT_EQ(results[0].dos_after, results[0].before);
+  for (const char* name : {"N00001.TXT", "N05000.TXT", "N10000.TXT"}) {
+    EXPECT_EQ(results[0].dos_after.count(std::string("DEST/") + name), 1u) << name;
+    EXPECT_EQ(results[0].dos_after.count(std::string("SRC/") + name), 0u) << name;
+  }
+  EXPECT_EQ(results[0].dos_after.at("SRC/N09999.TXT"), "");
+  EXPECT_EQ(results[0].dos_after.at("DEST/N09999.TXT"), "here");
 }
 
-// Free memory enough for the program and its interpreter, but not for 10,000 names.
-// The figure comes from the memory sweep (tests/dos/bench/memory-sweep.sh): the smallest free memory in
-// which a run of 7 files completes, plus what a few thousand names take.
-constexpr int kTightKilobytes = 200;
+// Free memory enough for the program and its interpreter, but not for 10,000 names. From
+// the memory sweep (tests/dos/bench/memory-sweep.sh -p -n 10000): a run of 7 files needs
+// about 220 KB; 10,000 names end with error 14 up to about 260 KB, and from there to about
+// 350 KB they fit but leave too little for the interpreter (error 7); 400 KB run through.
+constexpr int kTightKilobytes = 240;
 
 TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
   SKIP_WITHOUT_DOS_BUILD();

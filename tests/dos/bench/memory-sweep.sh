@@ -2,7 +2,7 @@
 # How much free DOS memory the programs need: under DOSBox, MEMHOLD leaves K KB free, then
 # PELLAXO moves `files` zero-byte files (or, with -p, passes over `files` names whose
 # non-empty namesakes already stand in the destination). Prints one line per K: the free
-# paragraphs MEMFREE saw, ERRORLEVEL and the report's last line.
+# paragraphs MEMFREE saw, ERRORLEVEL and the count line or the error line of the report.
 #
 #   memory-sweep.sh [-p] [-n files] [-b build-dos] [-t tools-dir] K...
 #   e.g. memory-sweep.sh -n 7 200 150 140 130 120 110 100
@@ -48,9 +48,9 @@ cp "$build"/PELLAXO.EXE "$build"/PELLCMD.COM "$tools"/*.COM "$work/d/"
   done
 } > "$work/c/RUN.BAT"
 "$here/../run_dosbox.sh" -t 280 -d "$work/d" "$work/c"
-printf '%6s %10s %5s  %s\n' "KB" "paragraphs" "level" "last line of the report"
+printf '%6s %10s %5s  %s\n' "KB" "paragraphs" "level" "count or error line"
 for k in "${sizes[@]}"; do
-  last=$(tr -d '\r' < "$work/c/K$k/OUT.TXT" 2>/dev/null | grep -v '^$' | tail -1 || true)
+  last=$(tr -d '\r' < "$work/c/K$k/OUT.TXT" 2>/dev/null | grep -E 'has moved| in module ' | tail -1 || true)
   printf '%6s %10s %5s  %s\n' "$k" "$(tr -d '\r\n' < "$work/c/K$k/FREE.TXT")" \
     "$(cat "$work/c/K$k"/L?.TXT 2>/dev/null | tr -d '\r\n ')" "${last:-(did not start)}"
 done
