@@ -89,12 +89,14 @@ TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
   for (size_t i = 0; i < cases.size(); ++i) {
     // No Linux run reaches this: the report is the Linux head and the error line.
     const std::string& report = results[i].dos_report;
-    const std::string head = results[i].linux_report.substr(
-        0, results[i].linux_report.find("FINDING"));
+    const std::string head =
+        results[i].linux_report.substr(0, results[i].linux_report.find("FINDING"));
     EXPECT_EQ(report.substr(0, head.size()), head) << cases[i].label;
-    EXPECT_NE(report.find("\r\nOut of string space in module " + cases[i].program.name + "  at address "),
-              std::string::npos)
-        << cases[i].label << "\n" << report;
+    EXPECT_NE(
+        report.find("\r\nOut of string space in module " + cases[i].program.name + "  at address "),
+        std::string::npos)
+        << cases[i].label << "\n"
+        << report;
     EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
     // Nothing created, nothing deleted; the listing, which was being read, stays.
     Tree after = results[i].dos_after;

@@ -31,7 +31,8 @@ void ExpectCompleteLikeLinux(const std::vector<PairedCase>& cases,
     ExpectSameAsLinux(results[i], cases[i].label);
     EXPECT_EQ(results[i].dos_level, 0) << cases[i].label;
     EXPECT_NE(results[i].dos_report.find(cases[i].program.name + " has moved"), std::string::npos)
-        << cases[i].label << "\n" << results[i].dos_report;
+        << cases[i].label << "\n"
+        << results[i].dos_report;
   }
 }
 
@@ -85,12 +86,13 @@ TEST(DosMove, TwelveHundredFiles_BothPrograms) {
 TEST(DosMove, MixOfNames_BothPrograms) {
   SKIP_WITHOUT_DOS_BUILD();
   const std::vector<File> kFiles = {
-      {"SRC/README", ""},      {"SRC/A^B.TXT", ""},   {"SRC/100%.DAT", ""},
-      {"SRC/R&D.TXT", ""},     {"SRC/%PATH%", ""},    {"SRC/A&B^C%D.%", ""},
-      {"SRC/{X}~1.$$$", ""},   {"SRC/'Q'(1)", ""},    {"SRC/-@!#._`", ""},
-      {"SRC/SUB/", ""},        {"SRC/SUB/INNER.TXT", ""},
-      {"SRC/DATA.BIN", "not empty"},
-      {"SRC/KEEP.TXT", ""},    {"DEST/KEEP.TXT", "already here"},
+      {"SRC/README", ""},        {"SRC/A^B.TXT", ""},
+      {"SRC/100%.DAT", ""},      {"SRC/R&D.TXT", ""},
+      {"SRC/%PATH%", ""},        {"SRC/A&B^C%D.%", ""},
+      {"SRC/{X}~1.$$$", ""},     {"SRC/'Q'(1)", ""},
+      {"SRC/-@!#._`", ""},       {"SRC/SUB/", ""},
+      {"SRC/SUB/INNER.TXT", ""}, {"SRC/DATA.BIN", "not empty"},
+      {"SRC/KEEP.TXT", ""},      {"DEST/KEEP.TXT", "already here"},
   };
   std::vector<PairedCase> cases;
   for (const DosProgram& program : {kPellaxo, kPelluxo}) {

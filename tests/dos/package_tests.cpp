@@ -20,12 +20,12 @@ using namespace dos_testing;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
-const std::vector<std::string> kContents = {
-    "APPINFO/PELLAXO.LSM", "BIN/PELLAXO.EXE",  "BIN/PELLUXO.EXE",
-    "BIN/PELLCMD.COM",     "BIN/PELLNDOS.COM", "DOC/PELLAXO/README.TXT"};
+const std::vector<std::string> kContents = {"APPINFO/PELLAXO.LSM", "BIN/PELLAXO.EXE",
+                                            "BIN/PELLUXO.EXE",     "BIN/PELLCMD.COM",
+                                            "BIN/PELLNDOS.COM",    "DOC/PELLAXO/README.TXT"};
 
 testing_support::RunResult RunTool(const std::string& program, std::vector<std::string> args,
-                               const fs::path& directory = {}) {
+                                   const fs::path& directory = {}) {
   testing_support::ProgramRun run;
   run.path = program;
   run.args = std::move(args);
@@ -38,7 +38,7 @@ std::string MakeZip(const fs::path& directory, std::string* error) {
   const fs::path zip = directory / "PELLAXO.ZIP";
   const testing_support::RunResult made =
       RunTool("/bin/bash", {std::string(PELL_SOURCE_DIR) + "/packaging/dos/make-zip.sh", "1.0.0",
-                        "2026-12-24", DosBuildDir().string(), zip.string()});
+                            "2026-12-24", DosBuildDir().string(), zip.string()});
   *error = made.exit_code == 0 ? "" : made.output + made.error_output;
   return zip.string();
 }
@@ -52,7 +52,8 @@ std::vector<std::string> Listing(const std::string& zip) {
 
 // An 8.3 name in upper case, of the characters DOS allows in file names.
 bool IsDosName(const std::string& component) {
-  static const std::regex kName(R"([A-Z0-9!#$%&'()\-@^_`{}~]{1,8}(\.[A-Z0-9!#$%&'()\-@^_`{}~]{1,3})?)");
+  static const std::regex kName(
+      R"([A-Z0-9!#$%&'()\-@^_`{}~]{1,8}(\.[A-Z0-9!#$%&'()\-@^_`{}~]{1,3})?)");
   return std::regex_match(component, kName);
 }
 
@@ -132,8 +133,8 @@ TEST(DosZip, PackageDescriptionWellFormed) {
     ++seen[field[1]];
     values[field[1]] = field[2];
   }
-  for (const char* name : {"Title", "Version", "Entered-date", "Description", "Keywords",
-                           "Author", "Maintained-by", "Platforms", "Copying-policy"}) {
+  for (const char* name : {"Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+                           "Maintained-by", "Platforms", "Copying-policy"}) {
     EXPECT_EQ(seen[name], 1) << name;
   }
   EXPECT_EQ(values["Title"], "PELLAXO");
@@ -149,7 +150,8 @@ TEST(DosZip, ReadmeHasCrLfLineEnds_AndTheComspecCaution) {
   std::string error;
   const std::string zip = MakeZip(dir.path(), &error);
   ASSERT_EQ(error, "");
-  const std::string readme = RunTool("/usr/bin/unzip", {"-p", zip, "DOC/PELLAXO/README.TXT"}).output;
+  const std::string readme =
+      RunTool("/usr/bin/unzip", {"-p", zip, "DOC/PELLAXO/README.TXT"}).output;
   ASSERT_TRUE(readme.ends_with("\r\n"));
   for (size_t at = readme.find('\n'); at != std::string::npos; at = readme.find('\n', at + 1)) {
     ASSERT_EQ(readme[at - 1], '\r') << "a bare line feed at byte " << at;

@@ -38,15 +38,26 @@ std::vector<File> LongTailFiles() {
 
 const std::vector<Refusal>& Refusals() {
   static const std::vector<Refusal> kRefusals = {
-      {"DIR1.LST present", {{"SRC/A.TXT", ""}, {"DEST/DIR1.LST", "mine"}}, "..\\SRC", "",
+      {"DIR1.LST present",
+       {{"SRC/A.TXT", ""}, {"DEST/DIR1.LST", "mine"}},
+       "..\\SRC",
+       "",
        "File already exists"},
-      {"source is the current directory", {{"DEST/A.TXT", ""}}, ".", "",
+      {"source is the current directory",
+       {{"DEST/A.TXT", ""}},
+       ".",
+       "",
        "Source is the current directory"},
-      {"source is the current directory by another way", {{"DEST/A.TXT", ""}}, "..\\DEST", "",
+      {"source is the current directory by another way",
+       {{"DEST/A.TXT", ""}},
+       "..\\DEST",
+       "",
        "Source is the current directory"},
-      {"target too long for the command", LongTailFiles(), LongTail(), "",
-       "Illegal function call"},
-      {"COMSPEC names no file", {{"SRC/A.TXT", ""}}, "..\\SRC", "C:\\NO\\SUCH.COM",
+      {"target too long for the command", LongTailFiles(), LongTail(), "", "Illegal function call"},
+      {"COMSPEC names no file",
+       {{"SRC/A.TXT", ""}},
+       "..\\SRC",
+       "C:\\NO\\SUCH.COM",
        "Illegal function call"},
   };
   return kRefusals;
@@ -73,7 +84,8 @@ TEST(DosRefusal, ReportLikeLinux_ErrorLevelOne_NothingChanged) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Refusal& refusal = Refusals()[i % Refusals().size()];
     ASSERT_NE(results[i].linux_report.find(refusal.message + " in module"), std::string::npos)
-        << cases[i].label << "\n" << results[i].linux_report;
+        << cases[i].label << "\n"
+        << results[i].linux_report;
     ExpectSameAsLinux(results[i], cases[i].label);
     EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
     EXPECT_EQ(results[i].dos_after, results[i].before) << cases[i].label;

@@ -38,7 +38,8 @@ std::string ErrorLevelBatch() {
   }
   batch += "ECHO 0> %1\r\nGOTO END\r\n";
   for (int level = 1; level <= 255; ++level) {
-    batch += ":L" + std::to_string(level) + "\r\nECHO " + std::to_string(level) + "> %1\r\nGOTO END\r\n";
+    batch +=
+        ":L" + std::to_string(level) + "\r\nECHO " + std::to_string(level) + "> %1\r\nGOTO END\r\n";
   }
   return batch + ":END\r\n";
 }
@@ -100,8 +101,13 @@ std::string DosBox::Run(std::chrono::seconds limit) {
 
   testing_support::ProgramRun run;
   run.path = "/bin/bash";
-  run.args = {SourceDir() + "/tests/dos/run_dosbox.sh", "-t", std::to_string(limit.count()),
-              "-l", (scratch_.path() / "dosbox.log").string(), "-d", D().string()};
+  run.args = {SourceDir() + "/tests/dos/run_dosbox.sh",
+              "-t",
+              std::to_string(limit.count()),
+              "-l",
+              (scratch_.path() / "dosbox.log").string(),
+              "-d",
+              D().string()};
   for (const fs::path& drive : more_drives_) {
     run.args.push_back("-d");
     run.args.push_back(drive.string());
@@ -120,7 +126,8 @@ long ReadNumber(const fs::path& file) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return -1;
   }
   return std::stol(text);
@@ -200,8 +207,7 @@ Tree ReadTree(const fs::path& root) {
 
 std::string WithoutErrorLocation(std::string report) {
   const std::string marker = " at address ";
-  for (size_t at = report.find(marker); at != std::string::npos;
-       at = report.find(marker, at + 1)) {
+  for (size_t at = report.find(marker); at != std::string::npos; at = report.find(marker, at + 1)) {
     const size_t digits = at + marker.size();
     if (digits + 9 <= report.size() && report[digits + 4] == ':') {
       report.replace(digits, 9, "????:????");

@@ -25,12 +25,10 @@ std::string WhyNoDosBox();
 // Why the DOS executables cannot be tested here (DOSBox missing, or no DOS build), or "".
 std::string WhyNoDosBuild();
 
-#define SKIP_WITHOUT_DOSBOX()                                                         \
-  if (const std::string why = ::dos_testing::WhyNoDosBox(); !why.empty()) GTEST_SKIP() \
-      << why
-#define SKIP_WITHOUT_DOS_BUILD()                                                         \
-  if (const std::string why = ::dos_testing::WhyNoDosBuild(); !why.empty()) GTEST_SKIP() \
-      << why
+#define SKIP_WITHOUT_DOSBOX() \
+  if (const std::string why = ::dos_testing::WhyNoDosBox(); !why.empty()) GTEST_SKIP() << why
+#define SKIP_WITHOUT_DOS_BUILD() \
+  if (const std::string why = ::dos_testing::WhyNoDosBuild(); !why.empty()) GTEST_SKIP() << why
 
 // The DOS build under test: PELL_DOS_BUILD_DIR from the environment, else the one this
 // build was configured with.
@@ -52,7 +50,9 @@ struct DosProgram {
 };
 inline const DosProgram kPellaxo{"pellaxo", "PELLAXO", "PELLAXO.EXE", "PELLCMD.COM"};
 inline const DosProgram kPelluxo{"pelluxo", "PELLUXO", "PELLUXO.EXE", "PELLNDOS.COM"};
-inline void PrintTo(const DosProgram& program, std::ostream* out) { *out << program.name; }
+inline void PrintTo(const DosProgram& program, std::ostream* out) {
+  *out << program.name;
+}
 
 // One DOSBox start. Drive C: is an empty temporary directory; drive D: holds copies of the
 // test tools, ERRLVL.BAT and the DOS build's four files (those that exist). Batch lines are

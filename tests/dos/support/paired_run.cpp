@@ -64,7 +64,8 @@ std::vector<PairedResult> RunPaired(DosBox& dosbox, const std::vector<PairedCase
     results[i].before = CaseTree(results[i].dos_dir);
 
     dosbox.Line("CD \\" + name + "\\DEST");
-    dosbox.Line("SET COMSPEC=" + (c.comspec.empty() ? c.dos_program_dir + c.program.interpreter : c.comspec));
+    dosbox.Line("SET COMSPEC=" +
+                (c.comspec.empty() ? c.dos_program_dir + c.program.interpreter : c.comspec));
     for (const std::string& line : c.dos_before) dosbox.Line(line);
     dosbox.Line(c.dos_program_dir + c.program.executable + " " + DosPath(c.tail) +
                 (c.dos_redirections.empty() ? "" : " " + c.dos_redirections));

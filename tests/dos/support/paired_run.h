@@ -22,9 +22,9 @@ struct File {
 struct PairedCase {
   std::string label;
   DosProgram program = kPellaxo;
-  std::vector<File> files;           // usually under SRC/ and DEST/
-  std::string tail = "..\\SRC";      // the command tail; the program starts in DEST
-  std::string comspec;               // "" names the stand-in on DOS and leaves COMSPEC unset on Linux
+  std::vector<File> files;       // usually under SRC/ and DEST/
+  std::string tail = "..\\SRC";  // the command tail; the program starts in DEST
+  std::string comspec;           // "" names the stand-in on DOS and leaves COMSPEC unset on Linux
   std::string dos_program_dir = "D:\\";  // where the DOS executable and its interpreter stand
   // On DOS only, after the tail: "" runs the program on the screen. Linux output is always
   // a pipe, the redirected report.
@@ -38,10 +38,10 @@ struct PairedResult {
   std::string linux_report;  // standard output
   int dos_level = -1;        // ERRORLEVEL after the DOS run
   int linux_exit = -1;
-  Tree before;               // the case's tree before the runs, result files left out
+  Tree before;  // the case's tree before the runs, result files left out
   Tree dos_after;
   Tree linux_after;
-  fs::path dos_dir;          // the case's directory on drive C:, for files of dos_after lines
+  fs::path dos_dir;  // the case's directory on drive C:, for files of dos_after lines
 };
 
 // Runs every case in one DOSBox start (drive C:, each case in C:\Cn\), then each on Linux.
