@@ -63,6 +63,7 @@ std::vector<std::string> Masked(std::vector<std::string> lines) {
 TEST(DosState, VectorsAndCtrlBreakFlagAsBefore) {
   SKIP_WITHOUT_DOS_BUILD();
   std::vector<PairedCase> cases;
+  std::vector<int> flags;  // the Ctrl-Break flag each case starts with
   for (const DosProgram& program : {kPellaxo, kPelluxo}) {
     for (int flag : {0, 1}) {
       const std::string set = "D:\\SETBRK " + std::to_string(flag);
@@ -74,6 +75,7 @@ TEST(DosState, VectorsAndCtrlBreakFlagAsBefore) {
         c.dos_before = {set, "D:\\VECDUMP ..\\BEFORE.BIN"};
         c.dos_after = {"D:\\VECDUMP ..\\AFTER.BIN", "CLS"};
         cases.push_back(c);
+        flags.push_back(flag);
       }
     }
   }
@@ -88,7 +90,7 @@ TEST(DosState, VectorsAndCtrlBreakFlagAsBefore) {
     ASSERT_TRUE(before && after) << cases[i].label;
     EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{}) << cases[i].label;
     EXPECT_EQ(after->ctrl_break, before->ctrl_break) << cases[i].label;
-    EXPECT_EQ(before->ctrl_break, cases[i].dos_before[0].back() - '0') << cases[i].label;
+    EXPECT_EQ(before->ctrl_break, flags[i]) << cases[i].label;
     EXPECT_EQ(results[i].dos_level, cases[i].comspec.empty() ? 0 : 1) << cases[i].label;
   }
 }
