@@ -224,4 +224,32 @@ TEST(DosScreen, KeyPrompt_CursorHiddenWhileItWaits_OneKeyEndsIt) {
   }
 }
 
+// A key typed before the prompt is thrown away: the program still waits, and the key
+// KEYTYPE types then is the one that ends the wait.
+TEST(DosScreen, KeyPrompt_KeyTypedAheadDoesNotEndTheWait) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c = OnScreen(Failing(program, "key typed ahead"));
+    c.dos_before = {"CLS", "D:\\KEYTYPE /D ..\\NONE.BIN", "D:\\KEYTYPE /P"};
+    c.dos_after = {"D:\\KEYTYPE /D ..\\WAIT.BIN"};
+    cases.push_back(c);
+  }
+  DosBox dosbox;
+  dosbox.Line("D:\\KEYTYPE");
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto waiting = ReadScreenDump(results[i].dos_dir / "WAIT.BIN");
+    ASSERT_TRUE(waiting) << cases[i].label;
+    EXPECT_EQ(waiting->keys_typed, 1) << cases[i].label;
+    EXPECT_EQ(WithoutErrorLocation(waiting->Row(static_cast<int>(
+                  ReportLines(results[i].linux_report).size() + 1))),
+              kPrompt)
+        << cases[i].label;
+    EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
+  }
+}
+
 }  // namespace

@@ -120,6 +120,20 @@ TEST(KeyType, EndsEachKeyWait_AndKeepsTheScreenOfThatMoment) {
   EXPECT_EQ(none->Row(0), "");
 }
 
+// A key put into the buffer ahead is what the next key read gets: no wait, nothing typed.
+TEST(KeyType, KeyTypedAhead_EndsTheNextWaitWithoutATypedKey) {
+  SKIP_WITHOUT_DOSBOX();
+  DosBox dosbox;
+  dosbox.Line("D:\\KEYTYPE");
+  dosbox.Line("D:\\KEYTYPE /P");
+  dosbox.Line("PAUSE");
+  dosbox.Line("D:\\KEYTYPE /D AHEAD.BIN");
+  ASSERT_EQ(dosbox.Run(30s), "");
+  const auto ahead = ReadScreenDump(dosbox.C() / "AHEAD.BIN");
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(ahead->keys_typed, 0);
+}
+
 // MEMHOLD leaves exactly the asked amount for the next program, and refuses to hold more
 // than there is.
 TEST(MemHold, LeavesTheAskedKilobytesFree) {

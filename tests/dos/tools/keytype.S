@@ -5,6 +5,7 @@
 # therefore put into the buffer at the moment of the wait, never before.
 # At that moment it also copies the screen (as SCRDUMP writes it), so that a test can see
 # the screen as it stood while the program waited.
+# KEYTYPE /P: puts one blank into the keyboard buffer at once, as a key typed ahead.
 # KEYTYPE /D file: writes that copy and then the number of keys typed (two bytes) to the
 # file, and sets the count back to zero.
         .code16
@@ -50,6 +51,22 @@ wait:
         pop     %es
         mov     $snapshot, %di
         call    CaptureScreen
+        call    StuffKey
+        incw    %cs:typed
+chain:
+        pop     %di
+        pop     %si
+        pop     %dx
+        pop     %cx
+        pop     %bx
+        pop     %ax
+        pop     %es
+        pop     %ds
+        ljmp    *%cs:old16
+
+# StuffKey: puts the blank into the BIOS keyboard buffer behind the keys already there, as
+# the keyboard interrupt would. Changes AX, BX, DS.
+StuffKey:
         mov     $0x40, %bx
         mov     %bx, %ds
         mov     0x1c, %bx
@@ -66,17 +83,7 @@ wait:
         jnz     2f
         mov     $0x1e, %bx
 2:      mov     %bx, 0x1c
-        incw    %cs:typed
-chain:
-        pop     %di
-        pop     %si
-        pop     %dx
-        pop     %cx
-        pop     %bx
-        pop     %ax
-        pop     %es
-        pop     %ds
-        ljmp    *%cs:old16
+        ret
 
         .include "screen.inc"
 
@@ -88,6 +95,10 @@ main:
         je      dump
         cmpw    $0x642f, (%si)          # "/d"
         je      dump
+        cmpw    $0x502f, (%si)          # "/P"
+        je      put
+        cmpw    $0x702f, (%si)          # "/p"
+        je      put
         mov     $Usage, %dx
         jmp     Fail
 
@@ -155,6 +166,11 @@ dump:
         mov     $(ScreenDumpSize + 2), %cx
         call    WriteNewFile
         jmp     Exit
+put:
+        push    %ds
+        call    StuffKey
+        pop     %ds
+        jmp     Exit
 absent:
         mov     $Absent, %dx
         jmp     Fail
@@ -164,7 +180,7 @@ usage:
 
         .include "tool.inc"
 Usage:
-        .ascii  "usage: KEYTYPE [/D file]\r\n$"
+        .ascii  "usage: KEYTYPE [/P | /D file]\r\n$"
 Absent:
         .ascii  "KEYTYPE is not resident\r\n$"
         .bss
