@@ -138,9 +138,11 @@ void Tab() {
   } while ((Console().column - 1) % kTabWidth != 0);
 }
 
-void CursorHome(bool clear) {
+enum class TextArea { Kept, Cleared };
+
+void CursorHome(TextArea area) {
   SendGlyphs();
-  if (clear) {
+  if (area == TextArea::Cleared) {
     video::ClearScreen();
   } else {
     video::HomeCursor();
@@ -181,10 +183,12 @@ void CursorLeft() {
   }
 }
 
-void CursorVertical(bool up) {
+enum class Direction { Up, Down };
+
+void CursorVertical(Direction direction) {
   SendGlyphs();
   std::optional<int>& row = Console().row;
-  if (up) {
+  if (direction == Direction::Up) {
     video::MoveCursorUp();
     if (row) row = std::max(*row - 1, 1);
   } else {
@@ -199,12 +203,12 @@ void ScreenControl(uint8_t code) {
     case kTab: Tab(); break;
     case kLineFeed:
     case kCarriageReturn: ScreenLineEnd(); break;
-    case kHomeCode: CursorHome(false); break;
-    case kClearCode: CursorHome(true); break;
+    case kHomeCode: CursorHome(TextArea::Kept); break;
+    case kClearCode: CursorHome(TextArea::Cleared); break;
     case kRightCode: CursorRight(); break;
     case kLeftCode: CursorLeft(); break;
-    case kUpCode: CursorVertical(true); break;
-    case kDownCode: CursorVertical(false); break;
+    case kUpCode: CursorVertical(Direction::Up); break;
+    case kDownCode: CursorVertical(Direction::Down); break;
     default: PlaceGlyph(code); break;  // the other control codes show as glyphs
   }
 }

@@ -2,20 +2,47 @@
 // critical-error handler share.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "failure/failure.h"
 #include "platform/dos/machine.h"
 
 namespace pell::ending {
 
+// One vector the program takes over (or only notes) and what it held before.
+struct VectorSlot {
+  uint8_t number = 0;
+  bool saved = false;
+  dos::Vector original;
+  std::optional<dos::Vector> ours;  // none: only noted, the program enters nothing of its own
+};
+
+// Divide error, overflow, critical error, the ten floating-point interrupts, keyboard, user
+// timer tick and the two spare vectors.
+inline constexpr size_t kSlotCount = 3 + (dos::kVectorFloatLast - dos::kVectorFloatFirst + 1) + 4;
+// DOS gives a process 20 handles, so no more files than that can be open at once.
+inline constexpr size_t kMaxOpenFiles = 20;
+
+// Everything the ends of a run keep track of from the start checks on: where the run is, whether
+// an end has begun, what is open, what the strings take, what was taken over.
+struct EndState {
+  ErrorLocation location;
+  bool ending = false;                   // EndRun, RaiseError or RaiseFatal has begun
+  bool critical_handler_running = false;  // vector 24h's rule is at work
+  std::array<std::optional<dos::Handle>, kMaxOpenFiles> open_files{};
+  size_t string_bytes = 0;  // of the string area
+  std::array<VectorSlot, kSlotCount> slots{};
+  size_t slot_count = 0;
+  std::optional<bool> user_break_checking;  // known from start check 8 on
+};
+EndState& State();
+
 // A fresh process: nothing taken over, nothing open, no string charged, no end begun. Called
 // first by the start checks.
 void BeginProcess();
-void ResetSystemState();
-void ResetOpenFiles();
-void ResetStringSpace();
-void ResetReport();
-void ResetCriticalHandler();
 
 // An end has begun (EndRun, RaiseError or RaiseFatal). Whatever fails from then on is not
 // reported again: the first failure is the one the user sees.

@@ -23,16 +23,6 @@ constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 constexpr unsigned kPauseRounds = 200;
 constexpr unsigned kPassesPerRound = 1000;
 
-struct ReportState {
-  ErrorLocation location;
-  bool ending = false;
-};
-
-ReportState& Report() {
-  static ReportState report;
-  return report;
-}
-
 std::string& ModuleName() {
   static std::string name(kModuleNameWidth, ' ');
   return name;
@@ -73,7 +63,7 @@ void KeyPrompt() {
 // A failure while an end is under way (a trap, say) does not report again; the end that
 // began is finished in the plainest way.
 void FinishEndUnderWay() {
-  if (!Report().ending) return;
+  if (!ending::State().ending) return;
   ending::GiveBackSystemState();
   dos::Terminate(kFailureExitCode);
 }
@@ -83,30 +73,27 @@ void FinishEndUnderWay() {
 namespace ending {
 
 bool EndInProgress() {
-  return Report().ending;
+  return ending::State().ending;
 }
 EndUnderWay::EndUnderWay() {
-  Report().ending = true;
+  ending::State().ending = true;
 }
 EndUnderWay::~EndUnderWay() {
-  Report().ending = false;
+  ending::State().ending = false;
 }
-void ResetReport() {
-  Report() = ReportState{};
+EndState& State() {
+  static EndState state;
+  return state;
 }
 
 void BeginProcess() {
-  ResetReport();
-  ResetCriticalHandler();
-  ResetSystemState();
-  ResetOpenFiles();
-  ResetStringSpace();
+  State() = EndState{};
 }
 
 }  // namespace ending
 
 void EnterStep(ErrorLocation location) {
-  Report().location = location;
+  ending::State().location = location;
 }
 
 void SetModuleName(std::string_view program_name) {
@@ -118,7 +105,7 @@ void SetModuleName(std::string_view program_name) {
 void RaiseError(ErrorNumber number) {
   FinishEndUnderWay();
   const ending::EndUnderWay end_under_way;
-  const ErrorLocation location = Report().location;
+  const ErrorLocation location = ending::State().location;
   WriteDirectLineEnd();
   WriteDirect(MessageText(number));
   WriteDirect(" in ");

@@ -9,12 +9,8 @@
 namespace pell {
 namespace {
 
-// DOS gives a process 20 handles, so no more files than that can be open at once.
-constexpr size_t kMaxOpenFiles = 20;
-
-std::array<std::optional<dos::Handle>, kMaxOpenFiles>& OpenFiles() {
-  static std::array<std::optional<dos::Handle>, kMaxOpenFiles> files;
-  return files;
+std::array<std::optional<dos::Handle>, ending::kMaxOpenFiles>& OpenFiles() {
+  return ending::State().open_files;
 }
 
 }  // namespace
@@ -38,10 +34,6 @@ void NoteFileClosed(dos::Handle handle) {
 }
 
 namespace ending {
-
-void ResetOpenFiles() {
-  OpenFiles().fill(std::nullopt);
-}
 
 void CloseOpenFiles() {
   // Each handle is forgotten before its close, so that a close that fails and ends the run

@@ -7,7 +7,6 @@
 namespace pell {
 namespace {
 
-constexpr uint8_t kFirstVersionWithExtendedErrors = 3;
 constexpr uint16_t kSharingViolation = static_cast<uint16_t>(dos::DosError::SharingViolation);
 constexpr uint16_t kLockViolation = static_cast<uint16_t>(dos::DosError::LockViolation);
 
@@ -21,18 +20,10 @@ constexpr uint8_t kWriteFault = 0x0A;
 // A device whose attribute word has this bit counts as a disk even when DOS says otherwise.
 constexpr uint16_t kDiskAttributeBit = 0x0080;
 
-bool HasExtendedErrors(dos::DosVersion version) {
-  return version.major >= kFirstVersionWithExtendedErrors;
-}
+constexpr uint16_t kCannotMakeEntry = static_cast<uint16_t>(dos::DosError::CannotMake);
 
 bool IsSharingOrLock(dos::DosVersion version, uint16_t extended) {
-  return HasExtendedErrors(version) &&
-         (extended == kSharingViolation || extended == kLockViolation);
-}
-
-// 59h exists from DOS 3 on; before that there is nothing to ask.
-uint16_t ExtendedErrorCode(dos::DosVersion version) {
-  return HasExtendedErrors(version) ? dos::GetExtendedError().code : 0;
+  return IsDos3OrLater(version) && (extended == kSharingViolation || extended == kLockViolation);
 }
 
 bool IsDiskError(const dos::CriticalError& error) {
@@ -41,8 +32,7 @@ bool IsDiskError(const dos::CriticalError& error) {
 }
 
 bool& CriticalHandlerRunning() {
-  static bool running = false;
-  return running;
+  return ending::State().critical_handler_running;
 }
 
 // The handler never returns to DOS: it ends the run. Like the end's own mark, this one only
@@ -84,14 +74,50 @@ ErrorNumber AccessDeniedNumber(bool sharing_or_lock_violation) {
                                    : ErrorNumber::PathFileAccessError;
 }
 
-ErrorNumber RefusedTransferNumber(bool is_device, dos::DosVersion version, uint16_t extended) {
-  if (is_device) return ErrorNumber::DeviceIoError;
+bool IsDos3OrLater(dos::DosVersion version) {
+  return version.major >= kDos3Major;
+}
+
+uint16_t ExtendedErrorCode(dos::DosVersion version) {
+  return IsDos3OrLater(version) ? dos::GetExtendedError().code : 0;
+}
+
+ErrorNumber RefusedTransferNumber(FileKind kind, dos::DosVersion version, uint16_t extended) {
+  if (kind == FileKind::Device) return ErrorNumber::DeviceIoError;
   return AccessDeniedNumber(IsSharingOrLock(version, extended));
 }
 
-void RaiseRefusedTransfer(bool is_device) {
+void RaiseRefusedTransfer(FileKind kind) {
   dos::DosVersion version = dos::GetVersion();
-  RaiseError(RefusedTransferNumber(is_device, version, ExtendedErrorCode(version)));
+  RaiseError(RefusedTransferNumber(kind, version, ExtendedErrorCode(version)));
+}
+
+ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
+  if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
+  if (error == dos::DosError::AccessDenied) return AccessDeniedNumber(sharing_or_lock_violation);
+  return ErrorNumber::FileNotFound;
+}
+
+ErrorNumber FirstOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
+  if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
+  if (error == dos::DosError::AccessDenied) return AccessDeniedNumber(sharing_or_lock_violation);
+  return ErrorNumber::TooManyFiles;
+}
+
+ErrorNumber CreateErrorNumber(dos::DosError error, dos::DosVersion version, uint16_t extended) {
+  if (error == dos::DosError::AccessDenied) {
+    // The directory is full: no entry can be made for the new file.
+    bool no_entry = !IsDos3OrLater(version) || extended == kCannotMakeEntry;
+    return no_entry ? ErrorNumber::TooManyFiles : ErrorNumber::PathFileAccessError;
+  }
+  if (error == dos::DosError::FileNotFound) return ErrorNumber::FileNotFound;
+  return ErrorNumber::TooManyFiles;
+}
+
+ErrorNumber SecondOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
+  if (error == dos::DosError::AccessDenied) return AccessDeniedNumber(sharing_or_lock_violation);
+  if (error == dos::DosError::FileNotFound) return ErrorNumber::FileNotFound;
+  return ErrorNumber::TooManyFiles;
 }
 
 bool IsSharingOrLockViolation() {
@@ -113,10 +139,6 @@ bool NotEnoughMemory(const dos::MemoryAnswer& answer) {
 }
 
 namespace ending {
-
-void ResetCriticalHandler() {
-  CriticalHandlerRunning() = false;
-}
 
 // Vector 24h. DOS's own abort, retry or ignore question is never asked: the failure becomes an
 // error number at once, and the failed call is not resumed.

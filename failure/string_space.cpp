@@ -8,8 +8,7 @@ namespace pell {
 namespace {
 
 size_t& StringBytesInUse() {
-  static size_t bytes = 0;
-  return bytes;
+  return ending::State().string_bytes;
 }
 
 }  // namespace
@@ -28,12 +27,4 @@ void ReleaseStringSpace(size_t bytes) {
   size_t& in_use = StringBytesInUse();
   in_use -= std::min(bytes, in_use);
 }
-
-namespace ending {
-
-void ResetStringSpace() {
-  StringBytesInUse() = 0;
-}
-
-}  // namespace ending
 }  // namespace pell

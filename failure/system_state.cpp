@@ -12,34 +12,15 @@
 namespace pell {
 namespace {
 
-struct VectorSlot {
-  uint8_t number = 0;
-  bool saved = false;
-  dos::Vector original;
-  std::optional<dos::Vector> ours;  // none: only noted, the program enters nothing of its own
-};
-
-// Divide error, overflow, critical error, the ten floating-point interrupts, keyboard, user
-// timer tick and the two spare vectors.
-constexpr size_t kSlotCount = 3 + (dos::kVectorFloatLast - dos::kVectorFloatFirst + 1) + 4;
-
-struct SystemState {
-  std::array<VectorSlot, kSlotCount> slots{};
-  size_t slot_count = 0;
-  std::optional<bool> user_break_checking;  // known from start check 8 on
-};
-
-SystemState& State() {
-  static SystemState state;
-  return state;
-}
+using ending::State;
+using ending::VectorSlot;
 
 // Put back at the end with the timer interrupt masked, so that no tick comes in half-way.
 constexpr std::array<uint8_t, 4> kTimerAndKeyboardVectors = {
     dos::kVectorKeyboard, dos::kVectorUserTick, dos::kVectorSpareKeyboard, dos::kVectorSpareTimer};
 
 VectorSlot& SlotOf(uint8_t number) {
-  SystemState& state = State();
+  ending::EndState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
     if (state.slots[i].number == number) return state.slots[i];
   }
@@ -56,7 +37,7 @@ bool IsTimerOrKeyboardVector(uint8_t number) {
 }
 
 bool AnySaved(std::span<const uint8_t> numbers) {
-  const SystemState& state = State();
+  const ending::EndState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
     for (uint8_t number : numbers) {
       if (state.slots[i].number == number && state.slots[i].saved) return true;
@@ -77,7 +58,7 @@ void PutBackTimerAndKeyboardVectors() {
 }
 
 void PutBackOtherVectors() {
-  const SystemState& state = State();
+  const ending::EndState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
     const VectorSlot& slot = state.slots[i];
     if (slot.saved && !IsTimerOrKeyboardVector(slot.number))
@@ -92,10 +73,6 @@ void GiveBackBreakFlag() {
 }  // namespace
 
 namespace ending {
-
-void ResetSystemState() {
-  State() = SystemState{};
-}
 
 void TakeOverVector(uint8_t number, dos::Vector ours) {
   VectorSlot& slot = SlotOf(number);
@@ -136,7 +113,7 @@ void GiveBackVectorsAndBreakFlag() {
 }
 
 void TakeVectorsAndBreakFlagAgain() {
-  const SystemState& state = State();
+  const ending::EndState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
     const VectorSlot& slot = state.slots[i];
     if (slot.ours) dos::SetVector(slot.number, *slot.ours);

@@ -1,6 +1,7 @@
 #include "interpreter/del_command.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interpreter/dos_path.h"
@@ -15,11 +16,53 @@ namespace {
 constexpr uint8_t kNeverDeleted =
     dos::kAttrDirectory | dos::kAttrVolume | dos::kAttrHidden | dos::kAttrSystem;
 
-void DeleteMatching(std::string_view path, Output& output) {
+constexpr size_t kNamePlaces = 8;
+constexpr size_t kExtensionPlaces = 3;
+constexpr std::string_view kAllFilesWarning = "All files in directory will be deleted!";
+constexpr std::string_view kAreYouSure = "Are you sure (Y/N)?";
+
+// Whether every name fits one part of a pattern, as DOS fills a directory entry's places from
+// it: `?` in every place, or `?`s up to a `*`, which fills the rest (what follows a `*` is never
+// looked at). More characters than places is no match at all.
+bool PartMatchesEveryName(std::string_view part, size_t places) {
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '*') return true;
+    if (part[i] != '?' || i == places) return false;
+  }
+  return part.size() == places;
+}
+
+// The search for one DEL word. A last component of wildcards alone with no full stop (`*`,
+// `????????`) is taken as every file, `*.*`, as DOS's DEL takes it; the rest is searched as
+// written.
+std::string SearchPattern(std::string_view path) {
+  std::string_view last = path.substr(DirectoryPartLength(path));
+  bool has_extension = last.find('.') != std::string_view::npos;
+  if (!has_extension && PartMatchesEveryName(last, kNamePlaces)) return std::string(path) + ".*";
+  return std::string(path);
+}
+
+// `*.*`, `????????.???`, `*.???` and the like: a pattern whose last component every file name
+// of its directory fits.
+bool MatchesEveryName(std::string_view pattern) {
+  std::string_view last = pattern.substr(DirectoryPartLength(pattern));
+  size_t dot = last.find('.');
+  if (dot == std::string_view::npos) return false;
+  return PartMatchesEveryName(last.substr(0, dot), kNamePlaces) &&
+         PartMatchesEveryName(last.substr(dot + 1), kExtensionPlaces);
+}
+
+void DeleteMatching(std::string_view path, Output& output, User& user) {
   // An empty word (`DEL ""`) names no file; it must not become a search of the directory.
   if (path.empty()) return EmitLine(output, kFileNotFound);
+  std::string pattern = SearchPattern(path);
+  // A typed `DEL *.*` empties the directory, files with data included: DOS asks first.
+  if (MatchesEveryName(pattern)) {
+    EmitLine(user.console, kAllFilesWarning);
+    if (!AskYesNo(user, kAreYouSure)) return;
+  }
   dos::DosResult<std::vector<dos::FindEntry>> matches =
-      dos::FindMatches(path, dos::EntryDates::NotWanted);
+      dos::FindMatches(pattern, dos::EntryDates::NotWanted);
   if (!matches) return EmitLine(output, SearchErrorMessage(matches.error()));
   std::string directory(path.substr(0, DirectoryPartLength(path)));
   bool any_file = false;
@@ -34,12 +77,12 @@ void DeleteMatching(std::string_view path, Output& output) {
 
 }  // namespace
 
-void RunDel(const ParsedCommand& command, Output& output) {
+void RunDel(const ParsedCommand& command, Output& output, User& user) {
   if (!command.switches.empty()) {
     return EmitLine(output, std::string(kInvalidSwitchPrefix) + command.switches.front());
   }
   if (command.words.empty()) return EmitLine(output, kRequiredParameterMissing);
-  for (const std::string& path : command.words) DeleteMatching(path, output);
+  for (const std::string& path : command.words) DeleteMatching(path, output, user);
 }
 
 }  // namespace interp

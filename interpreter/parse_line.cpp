@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "interpreter/text.h"
+#include "platform/dos/environment_block.h"
 
 namespace interp {
 namespace {
@@ -248,18 +249,14 @@ std::vector<ParsedCommand> ParseLine(Personality personality, std::string_view l
 }
 
 std::string EnvironmentValue(std::string_view environment_block, std::string_view name) {
-  size_t start = 0;
-  while (start < environment_block.size() && environment_block[start] != '\0') {
-    size_t end = environment_block.find('\0', start);
-    if (end == std::string_view::npos) end = environment_block.size();
-    std::string_view entry = environment_block.substr(start, end - start);
-    size_t equals = entry.find('=');
-    if (equals != std::string_view::npos && EqualsIgnoringCase(entry.substr(0, equals), name)) {
-      return std::string(entry.substr(equals + 1));
-    }
-    start = end + 1;
-  }
-  return {};
+  std::optional<std::string_view> entry =
+      dos::FindEnvironmentEntry(environment_block, [&](std::string_view candidate) {
+        size_t equals = candidate.find('=');
+        return equals != std::string_view::npos &&
+               EqualsIgnoringCase(candidate.substr(0, equals), name);
+      });
+  if (!entry) return {};
+  return std::string(entry->substr(entry->find('=') + 1));
 }
 
 }  // namespace interp

@@ -15,20 +15,24 @@ namespace interp {
 namespace {
 
 constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';  // Ctrl-Z ends console input, as on DOS
-constexpr uint16_t kReadChunk = 4096;
 
-// Where a command writes: standard output, or the file its redirection opened.
+// Where a command writes, standard output or the file its redirection opened, and the file its
+// input redirection opened, if any.
 struct Streams {
   dos::Handle output = dos::kStandardOutput;
   bool redirected = false;
-  std::string file;      // the redirection's file
+  std::string file;      // the output redirection's file
   bool created = false;  // `>`: the file holds nothing but this command's output
+  std::optional<dos::Handle> input;
 };
 
-void CloseStreams(const Streams& streams) {
+void CloseOutput(const Streams& streams) {
   if (streams.redirected) (void)dos::Close(streams.output);
+}
+
+void CloseStreams(const Streams& streams) {
+  CloseOutput(streams);
+  if (streams.input) (void)dos::Close(*streams.input);
 }
 
 dos::DosResult<dos::Handle> OpenForAppend(std::string_view file) {
@@ -51,29 +55,36 @@ std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirect
         EmitLine(console, kFileNotFound);
         return std::nullopt;
       }
-      (void)dos::Close(input.value());  // no command here reads its input
+      // A later input replaces an earlier one; only DEL's question reads it.
+      if (streams.input) (void)dos::Close(*streams.input);
+      streams.input = input.value();
       continue;
     }
     dos::DosResult<dos::Handle> output = redirection.kind == RedirectionKind::Append
                                              ? OpenForAppend(redirection.file)
                                              : dos::Create(redirection.file, 0);
-    CloseStreams(streams);
+    CloseOutput(streams);
+    streams.redirected = false;
     if (!output) {
+      CloseStreams(streams);
       EmitLine(console, kFileCreationError);
       return std::nullopt;
     }
-    streams = {output.value(), true, redirection.file,
-               redirection.kind == RedirectionKind::Output};
+    streams.output = output.value();
+    streams.redirected = true;
+    streams.file = redirection.file;
+    streams.created = redirection.kind == RedirectionKind::Output;
   }
   return streams;
 }
 
-LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Output& output) {
+LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Output& output,
+                    User& user) {
   std::string_view verb = command.verb;
   if (EqualsIgnoringCase(verb, "DIR")) {
     RunDir(personality, command, output);
   } else if (EqualsIgnoringCase(verb, "DEL") || EqualsIgnoringCase(verb, "ERASE")) {
-    RunDel(command, output);
+    RunDel(command, output, user);
   } else if (EqualsIgnoringCase(verb, "EXIT")) {
     return LineOutcome::Exit;
   } else if (!verb.empty() || !command.words.empty() || !command.switches.empty()) {
@@ -82,16 +93,24 @@ LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Outpu
   return LineOutcome::Continue;
 }
 
-LineOutcome RunParsedCommand(Personality personality, const ParsedCommand& command,
-                             Output& console) {
+LineOutcome RunParsedCommand(Personality personality, const ParsedCommand& command, Output& console,
+                             Input& input) {
   std::optional<Streams> streams = OpenRedirections(command.redirections, console);
   if (!streams) return LineOutcome::Continue;
-  if (!streams->redirected) return RunVerb(personality, command, console);
+  Input redirected_input;
+  if (streams->input) redirected_input.handle = *streams->input;
+  User user{console, streams->input ? redirected_input : input};
+  if (!streams->redirected) {
+    LineOutcome outcome = RunVerb(personality, command, console, user);
+    CloseStreams(*streams);
+    return outcome;
+  }
   Flush(console);
   Output redirected{streams->output, {}};
-  LineOutcome outcome = RunVerb(personality, command, redirected);
+  LineOutcome outcome = RunVerb(personality, command, redirected, user);
   Flush(redirected);
   bool closed = dos::Close(streams->output).ok();
+  if (streams->input) (void)dos::Close(*streams->input);
   if (redirected.failed || !closed) {
     // A listing cut short by a full disk would be read as if it were whole. Only a file that
     // this command created holds nothing else, and only such a file goes; appended output is
@@ -116,36 +135,6 @@ std::string Prompt() {
   return "C:\\" + (current ? current.value() : std::string()) + ">";
 }
 
-// Standard input, cut into lines at LF (a CR before it is dropped).
-struct InputLines {
-  std::string pending;
-  bool at_end = false;
-};
-
-std::optional<std::string> NextLine(InputLines& input) {
-  while (true) {
-    size_t end = input.pending.find(kLineFeed);
-    if (end != std::string::npos) {
-      std::string line = input.pending.substr(0, end);
-      input.pending.erase(0, end + 1);
-      if (!line.empty() && line.back() == kCarriageReturn) line.pop_back();
-      return line;
-    }
-    if (input.at_end) break;
-    char buffer[kReadChunk];
-    dos::DosResult<uint16_t> count = dos::Read(dos::kStandardInput, buffer, kReadChunk);
-    std::string_view chunk(buffer, count ? count.value() : 0);
-    size_t eof = chunk.find(kEndOfFile);
-    if (eof != std::string_view::npos || chunk.empty()) input.at_end = true;
-    input.pending.append(chunk.substr(0, eof));
-  }
-  if (input.pending.empty()) return std::nullopt;
-  std::string last = std::move(input.pending);
-  input.pending.clear();
-  if (last.back() == kCarriageReturn) last.pop_back();
-  return last;
-}
-
 // "/C" or "/c", then a blank or the end of the tail.
 bool IsRunSwitch(std::string_view tail) {
   return tail.size() >= 2 && tail[0] == '/' && AsciiUpper(tail[1]) == 'C' &&
@@ -164,7 +153,7 @@ std::string_view FirstWord(std::string_view text) {
 }  // namespace
 
 LineOutcome RunLine(Personality personality, std::string_view line,
-                    std::string_view environment_block, Output& console) {
+                    std::string_view environment_block, Output& console, Input& input) {
   std::vector<ParsedCommand> commands = ParseLine(personality, line, environment_block);
   // A remark is ignored whole, whatever it holds.
   if (!commands.empty() && EqualsIgnoringCase(commands.front().verb, "REM")) {
@@ -175,7 +164,7 @@ LineOutcome RunLine(Personality personality, std::string_view line,
     return LineOutcome::Continue;
   }
   for (const ParsedCommand& command : commands) {
-    if (RunParsedCommand(personality, command, console) == LineOutcome::Exit) {
+    if (RunParsedCommand(personality, command, console, input) == LineOutcome::Exit) {
       return LineOutcome::Exit;
     }
   }
@@ -183,7 +172,7 @@ LineOutcome RunLine(Personality personality, std::string_view line,
 }
 
 void RunInteractive(Personality personality, std::string_view environment_block, Output& console) {
-  InputLines input;
+  Input input;
   while (true) {
     EmitText(console, Prompt());
     Flush(console);
@@ -192,7 +181,9 @@ void RunInteractive(Personality personality, std::string_view environment_block,
       EmitLine(console, "");  // leave the last prompt on a line of its own
       return;
     }
-    if (RunLine(personality, *line, environment_block, console) == LineOutcome::Exit) return;
+    if (RunLine(personality, *line, environment_block, console, input) == LineOutcome::Exit) {
+      return;
+    }
     Flush(console);
   }
 }
@@ -207,7 +198,8 @@ void RunTail(Personality personality, std::string_view tail, std::string_view en
     // One command, one process: it cannot afford to read whole directories to prove a name
     // unique, and the program that sent it has just checked each name it holds.
     dos::SetNameChecks(dos::NameChecks::Preferred);
-    RunLine(personality, request.substr(2), environment_block, console);
+    Input input;
+    RunLine(personality, request.substr(2), environment_block, console, input);
   } else if (SkipBlanks(request.substr(FirstWord(request).size())).empty() &&
              FirstWord(request) == "/?") {
     EmitText(console, HelpText(personality));

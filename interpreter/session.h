@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "interpreter/input.h"
 #include "interpreter/output.h"
 #include "interpreter/parse_line.h"
 #include "interpreter/personality.h"
@@ -15,9 +16,11 @@ enum class LineOutcome { Continue, Exit };
 // prints the help text, an empty tail reads command lines from standard input.
 void RunTail(Personality personality, std::string_view tail, std::string_view environment_block);
 
-// Parses one command line and runs its commands in order; EXIT ends the session.
+// Parses one command line and runs its commands in order; EXIT ends the session. A question a
+// command asks goes to `console` and is answered from `input`, or from the file of the
+// command's own `<`.
 LineOutcome RunLine(Personality personality, std::string_view line,
-                    std::string_view environment_block, Output& console);
+                    std::string_view environment_block, Output& console, Input& input);
 
 // Reads command lines from standard input until EXIT or the end of input, with a prompt
 // "C:\PATH>" before each.

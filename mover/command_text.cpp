@@ -6,8 +6,10 @@ namespace {
 constexpr char kNdosEscape = '\x18';  // Ctrl-X: the next character is literal
 constexpr char kQuote = '"';
 constexpr char kSwitchCharacter = '/';
-constexpr std::string_view kPlainSuffix = "*.* /A:-D-H-S > DIR1.LST";
-constexpr std::string_view kNdosSuffix = "*.* /A:-D-H-S /K /M > DIR1.LST";
+// Every file of the directory but directories, hidden and system files; NDOS without its header
+// and footer. The redirection into the listing file follows.
+constexpr std::string_view kPlainSwitches = "*.* /A:-D-H-S";
+constexpr std::string_view kNdosSwitches = "*.* /A:-D-H-S /K /M";
 
 // Separators and redirections: both interpreters end a word or act at these.
 bool IsSharedSpecial(char c) {
@@ -48,8 +50,8 @@ std::optional<std::string> EscapePlain(std::string_view word) {
   return out;
 }
 
-std::string_view ListingSuffix(ListingDialect dialect) {
-  return dialect == ListingDialect::Plain ? kPlainSuffix : kNdosSuffix;
+std::string_view ListingSwitches(ListingDialect dialect) {
+  return dialect == ListingDialect::Plain ? kPlainSwitches : kNdosSwitches;
 }
 
 }  // namespace
@@ -63,7 +65,12 @@ std::optional<std::string> ComposeListingCommand(ListingDialect dialect,
                                                  std::string_view target_directory) {
   std::optional<std::string> target = EscapeWord(dialect, target_directory);
   if (!target) return std::nullopt;
-  return "DIR " + *target + std::string(ListingSuffix(dialect));
+  return "DIR " + *target + std::string(ListingSwitches(dialect)) + " > " +
+         std::string(kListingFile);
+}
+
+std::string RemoveListingCommand() {
+  return "DEL " + std::string(kListingFile);
 }
 
 std::optional<std::string> ComposeDeleteCommand(ListingDialect dialect,

@@ -10,8 +10,9 @@
 
 namespace pell {
 
+// The listing file, in the current directory: the listing command writes it, the program reads
+// it, and "DEL DIR1.LST" removes it.
 inline constexpr std::string_view kListingFile = "DIR1.LST";
-inline constexpr std::string_view kRemoveListingCommand = "DEL DIR1.LST";
 
 // One word for the interpreter of the dialect: every character it would act on is escaped
 // (NDOS: Ctrl-X before it) or quoted (plain: wrapped in "..." one character at a time). A word
@@ -23,6 +24,9 @@ std::optional<std::string> EscapeWord(ListingDialect dialect, std::string_view w
 // target cannot be written for the dialect's interpreter.
 std::optional<std::string> ComposeListingCommand(ListingDialect dialect,
                                                  std::string_view target_directory);
+
+// "DEL DIR1.LST".
+std::string RemoveListingCommand();
 
 // "DEL " + target + name as one literal file name; the name's trailing blanks stay at the end,
 // unescaped. nullopt when the path cannot be written for the dialect's interpreter.

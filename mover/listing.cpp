@@ -48,18 +48,7 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
   return name;
 }
 
-ErrorNumber ListingOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
-  if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
-  if (error == dos::DosError::AccessDenied) {
-    return AccessDeniedNumber(sharing_or_lock_violation);
-  }
-  return ErrorNumber::FileNotFound;
-}
-
 std::optional<ErrorNumber> ListingGuardError(RunState& state) {
-  if (!ComposeListingCommand(state.deliverable.dialect, state.target_directory)) {
-    return ErrorNumber::BadFileName;
-  }
   // Every file is created through the current directory's DOS form; one that names another
   // directory, or none, would put the files where nobody asked for them.
   if (!dos::GetCurrentDirectory(0)) return ErrorNumber::PathNotFound;
@@ -79,8 +68,17 @@ std::optional<ErrorNumber> ListingGuardError(RunState& state) {
 
 void RunListingCommand(RunState& state) {
   EnterStep(StepLocation(kStepListing, 1));
-  if (std::optional<ErrorNumber> refused = ListingGuardError(state)) RaiseError(*refused);
-  state.command_text = *ComposeListingCommand(state.deliverable.dialect, state.target_directory);
+  // A target the dialect's interpreter cannot be handed literally is refused first.
+  std::optional<std::string> command =
+      ComposeListingCommand(state.deliverable.dialect, state.target_directory);
+  if (!command) RaiseError(ErrorNumber::BadFileName);
+  // A command too long for the interpreter is refused by the call itself before anything else is
+  // looked at, whatever the directory it names (which DOS may not even be able to look up).
+  bool fits = command->size() <= kMaxCommandText;
+  if (std::optional<ErrorNumber> refused = fits ? ListingGuardError(state) : std::nullopt) {
+    RaiseError(*refused);
+  }
+  state.command_text = std::move(*command);
   EnterStep(StepLocation(kStepListing, 2));
   RunCommand(state.command_text);
 }
@@ -97,7 +95,7 @@ void CollectZeroByteNames(RunState& state) {
   auto refill = [handle](char* bytes, uint16_t count) -> size_t {
     EnterStep(StepLocation(kStepCollect, 2));
     dos::DosResult<uint16_t> read = dos::Read(handle, bytes, count);
-    if (!read) RaiseRefusedTransfer(false);
+    if (!read) RaiseRefusedTransfer(FileKind::DiskFile);
     return read.value();
   };
   ListingBuffer buffer;
@@ -115,12 +113,12 @@ void CollectZeroByteNames(RunState& state) {
   EnterStep(StepLocation(kStepCollect, 3));
   dos::DosResult<void> closed = dos::Close(handle);
   NoteFileClosed(handle);
-  if (!closed) RaiseRefusedTransfer(false);
+  if (!closed) RaiseRefusedTransfer(FileKind::DiskFile);
 }
 
 void RemoveListingFile(RunState& state) {
   EnterStep(StepLocation(kStepRemoveListing, 1));
-  state.command_text = kRemoveListingCommand;
+  state.command_text = RemoveListingCommand();
   RunCommand(state.command_text);
 }
 

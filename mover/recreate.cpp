@@ -16,8 +16,6 @@ namespace {
 
 constexpr uint8_t kOrdinaryFile = 0;
 constexpr uint16_t kLowByte = 0x00FF;
-// DOS 3.0 brought both the extended error (59h) and create new file (5Bh).
-constexpr uint8_t kFirstExtendedErrorVersion = 3;
 
 // The error location of each DOS call of one create step.
 enum CreateCall : uint8_t {
@@ -45,10 +43,10 @@ std::string FullPathOrRaise(std::string_view name) {
 }
 
 // The handle is released before a refused close is reported, so the report closes nothing twice.
-void CloseOrRaise(dos::Handle handle, bool is_device) {
+void CloseOrRaise(dos::Handle handle, FileKind kind) {
   dos::DosResult<void> closed = dos::Close(handle);
   NoteFileClosed(handle);
-  if (!closed) RaiseRefusedTransfer(is_device);
+  if (!closed) RaiseRefusedTransfer(kind);
 }
 
 // Steps 2 and 3: open for writing; a missing file is created (and closed) and opened again.
@@ -63,15 +61,16 @@ dos::Handle OpenForWriting(const std::string& path) {
   // Create new file never truncates: a file that another process made since the open above is
   // left as it is and met again by the second open (and passed over when it holds data). DOS
   // before 3.0 only has the create that truncates.
-  bool create_new = dos::GetVersion().major >= kFirstExtendedErrorVersion;
+  dos::DosVersion version = dos::GetVersion();
+  bool create_new = IsDos3OrLater(version);
   dos::DosResult<dos::Handle> created =
       create_new ? dos::CreateNew(path, kOrdinaryFile) : dos::Create(path, kOrdinaryFile);
   if (created.ok()) {
     NoteFileOpened(created.value());
     EnterCreateCall(kCallCloseCreated);
-    CloseOrRaise(created.value(), false);
+    CloseOrRaise(created.value(), FileKind::DiskFile);
   } else if (!create_new || created.error() != dos::DosError::FileExists) {
-    RaiseError(CreateErrorNumber(created.error(), dos::GetExtendedError().code, dos::GetVersion()));
+    RaiseError(CreateErrorNumber(created.error(), version, ExtendedErrorCode(version)));
   }
   EnterCreateCall(kCallOpenAgain);
   opened = dos::Open(path, dos::OpenAccess::Write);
@@ -87,8 +86,10 @@ dos::Handle OpenForWriting(const std::string& path) {
   RaiseError(number);
 }
 
-ErrorNumber RefusedHandleNumber(bool is_device) {
-  return RefusedTransferNumber(is_device, dos::GetVersion(), dos::GetExtendedError().code);
+// Worked out before the handle is released: the close would replace what 59h reports.
+ErrorNumber RefusedDiskFileNumber() {
+  dos::DosVersion version = dos::GetVersion();
+  return RefusedTransferNumber(FileKind::DiskFile, version, ExtendedErrorCode(version));
 }
 
 // The one entry of the DOS view that the target directory and name give, if there is one.
@@ -113,33 +114,6 @@ bool SourceIsStillTheEmptyFile(const RunState& state, std::string_view name) {
 
 }  // namespace
 
-ErrorNumber FirstOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
-  if (error == dos::DosError::PathNotFound) return ErrorNumber::PathNotFound;
-  if (error == dos::DosError::AccessDenied) {
-    return AccessDeniedNumber(sharing_or_lock_violation);
-  }
-  return ErrorNumber::TooManyFiles;
-}
-
-ErrorNumber CreateErrorNumber(dos::DosError error, uint16_t extended, dos::DosVersion version) {
-  if (error == dos::DosError::AccessDenied) {
-    // The directory is full: no entry can be made for the new file.
-    bool no_entry = version.major < kFirstExtendedErrorVersion ||
-                    extended == static_cast<uint16_t>(dos::DosError::CannotMake);
-    return no_entry ? ErrorNumber::TooManyFiles : ErrorNumber::PathFileAccessError;
-  }
-  if (error == dos::DosError::FileNotFound) return ErrorNumber::FileNotFound;
-  return ErrorNumber::TooManyFiles;
-}
-
-ErrorNumber SecondOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation) {
-  if (error == dos::DosError::AccessDenied) {
-    return AccessDeniedNumber(sharing_or_lock_violation);
-  }
-  if (error == dos::DosError::FileNotFound) return ErrorNumber::FileNotFound;
-  return ErrorNumber::TooManyFiles;
-}
-
 uint16_t RawModeInfo(uint16_t info) {
   return static_cast<uint16_t>((info | dos::kInfoRawMode) & kLowByte);
 }
@@ -151,7 +125,7 @@ CreateOutcome CreateEmptyFile(std::string_view name) {
 
   EnterCreateCall(kCallDeviceInfo);
   dos::DosResult<uint16_t> info = dos::GetDeviceInfo(handle);
-  if (!info) ReleaseAndRaise(handle, RefusedHandleNumber(false));
+  if (!info) ReleaseAndRaise(handle, RefusedDiskFileNumber());
   bool is_device = (info.value() & dos::kInfoIsDevice) != 0;
   if (is_device) {
     EnterCreateCall(kCallRawMode);
@@ -161,16 +135,16 @@ CreateOutcome CreateEmptyFile(std::string_view name) {
   } else {
     EnterCreateCall(kCallSeek);
     dos::DosResult<uint32_t> end = dos::Seek(handle, 0, dos::SeekOrigin::End);
-    if (!end) ReleaseAndRaise(handle, RefusedHandleNumber(false));
+    if (!end) ReleaseAndRaise(handle, RefusedDiskFileNumber());
     if (end.value() != 0) {
       // Nothing is written, so closing leaves the file exactly as it was.
       EnterCreateCall(kCallClose);
-      CloseOrRaise(handle, false);
+      CloseOrRaise(handle, FileKind::DiskFile);
       return CreateOutcome::PassedOver;
     }
   }
   EnterCreateCall(kCallClose);
-  CloseOrRaise(handle, is_device);
+  CloseOrRaise(handle, is_device ? FileKind::Device : FileKind::DiskFile);
   return CreateOutcome::Done;
 }
 

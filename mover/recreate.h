@@ -19,11 +19,6 @@ enum class CreateOutcome {
 // never cut. A failure ends the run.
 CreateOutcome CreateEmptyFile(std::string_view name);
 
-// The errors of the create step's DOS calls.
-ErrorNumber FirstOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
-ErrorNumber CreateErrorNumber(dos::DosError error, uint16_t extended, dos::DosVersion version);
-ErrorNumber SecondOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
-
 // The device information written back for raw mode: bit 5 set, the upper byte cleared.
 uint16_t RawModeInfo(uint16_t info);
 

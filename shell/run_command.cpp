@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "failure/failure.h"
+#include "platform/dos/environment_block.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::string_view kRunOnce = "/C ";
 constexpr char kTailEnd = '\r';
-constexpr char kEntryEnd = '\0';
-constexpr std::string_view kComspecPrefix = "COMSPEC=";
 constexpr std::string_view kDefaultInterpreter = "\\COMMAND.COM";
 constexpr uint32_t kLargestBlock = 0xFFFF;
 
@@ -67,15 +66,10 @@ std::string BuildInterpreterTail(std::string_view command_text) {
 }
 
 std::string FindInterpreterPath(std::string_view environment_block) {
-  size_t start = 0;
-  while (start < environment_block.size() && environment_block[start] != kEntryEnd) {
-    size_t end = environment_block.find(kEntryEnd, start);
-    if (end == std::string_view::npos) end = environment_block.size();
-    std::string_view entry = environment_block.substr(start, end - start);
-    // Byte for byte: "comspec=" names another variable, and the value is taken as written.
-    if (entry.starts_with(kComspecPrefix)) return std::string(entry.substr(kComspecPrefix.size()));
-    start = end + 1;
-  }
+  std::optional<std::string_view> comspec = dos::FindEnvironmentEntry(
+      environment_block, [](std::string_view entry) { return entry.starts_with(dos::kComspecEntry); });
+  // The value is taken as written: not trimmed, not looked for anywhere else.
+  if (comspec) return std::string(comspec->substr(dos::kComspecEntry.size()));
   return std::string(kDefaultInterpreter);
 }
 

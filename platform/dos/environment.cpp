@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/dos/environment_block.h"
 #include "platform/dos/host.h"
 #include "platform/dos/process.h"
 #include "platform/dos/process_host.h"
@@ -12,7 +13,6 @@
 namespace dos {
 namespace {
 
-constexpr std::string_view kComspecPrefix = "COMSPEC=";
 constexpr std::string_view kDriveC = "C:";
 constexpr char kEntryEnd = '\0';
 
@@ -36,7 +36,7 @@ namespace host {
 bool HasComspecEntry(const char* const* entries) {
   for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
     // Byte for byte, as the programs look for it: "comspec=" is another variable.
-    if (std::string_view(*entry).starts_with(kComspecPrefix)) return true;
+    if (std::string_view(*entry).starts_with(kComspecEntry)) return true;
   }
   return false;
 }
@@ -52,7 +52,7 @@ std::string BuildEnvironmentBlock(const char* const* entries, std::string_view e
     block += kEntryEnd;
   }
   if (!HasComspecEntry(entries) && !executable_directory.empty()) {
-    block.append(kComspecPrefix);
+    block.append(kComspecEntry);
     // An empty value names no file: the run ends as for an interpreter that cannot be started,
     // where a missing entry would have it start \COMMAND.COM, which is not the one shipped.
     if (reach == ProgramDirectory::MapsBack) {
@@ -69,13 +69,10 @@ std::string BuildEnvironmentBlock(const char* const* entries, std::string_view e
 
 std::vector<std::string> EnvironmentEntries(std::string_view block) {
   std::vector<std::string> entries;
-  size_t start = 0;
-  while (start < block.size() && block[start] != kEntryEnd) {
-    size_t end = block.find(kEntryEnd, start);
-    if (end == std::string_view::npos) end = block.size();
-    entries.emplace_back(block.substr(start, end - start));
-    start = end + 1;
-  }
+  (void)FindEnvironmentEntry(block, [&](std::string_view entry) {
+    entries.emplace_back(entry);
+    return false;
+  });
   return entries;
 }
 

@@ -32,7 +32,21 @@ struct HostFailure {
 // int 24h enter the handler first: Fail gives FailOnInt24, Ignore gives None (go on).
 DosError FailFromHost(const HostFailure& failure);
 inline DosError FailFromErrno(int error_number) {
-  return FailFromHost({error_number});
+  return FailFromHost({.error_number = error_number});
+}
+
+// The answer of a failed host call: its DOS error, or, when the critical-error handler said
+// Ignore, `if_ignored`, as if the call had done nothing.
+template <typename T>
+DosResult<T> AnswerOfFailure(const HostFailure& failure, T if_ignored) {
+  DosError error = FailFromHost(failure);
+  if (error != DosError::None) return error;
+  return if_ignored;
+}
+inline DosResult<void> AnswerOfFailure(const HostFailure& failure) {
+  DosError error = FailFromHost(failure);
+  if (error != DosError::None) return error;
+  return {};
 }
 
 // A scripted answer in front of the host: the error to return, or nullopt to go on with the

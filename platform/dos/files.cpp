@@ -66,16 +66,10 @@ int FlagsFor(OpenAccess access) {
   return O_RDONLY;
 }
 
-// DOS's read-only attribute is the owner-write bit; the check is ours because the host lets
-// root write anyway.
-bool IsReadOnlyOnHost(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0;
-}
-
-bool IsOrdinaryFile(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+// An ordinary file without DOS's read-only attribute, which is the owner-write bit; the check is
+// ours because the host lets root write anyway.
+bool IsWritableFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) != 0;
 }
 
 // A handle the host cannot give: also when the critical-error handler said Ignore.
@@ -109,7 +103,7 @@ DosResult<Handle> OpenDevice(Handle handle, DeviceKind device, std::string_view 
     file.read_fd = kStandardInput;
     file.write_fd = kStandardOutput;
   } else {
-    return NoHandle(host::FailFromHost({errno, false, false, true}));
+    return NoHandle(host::FailFromHost({.error_number = errno, .on_device = true}));
   }
   return Install(handle, file);
 }
@@ -150,7 +144,9 @@ DosResult<uint16_t> WriteHost(OpenFile& file, const char* bytes, uint16_t count)
       continue;
     }
     if (done == 0 || errno == ENOSPC || written > 0) break;
-    DosError error = host::FailFromHost({errno, false, true, file.device != DeviceKind::None});
+    DosError error = host::FailFromHost({.error_number = errno,
+                                         .during_write = true,
+                                         .on_device = file.device != DeviceKind::None});
     if (error != DosError::None) return error;
     break;  // the critical-error handler said Ignore
   }
@@ -175,22 +171,54 @@ int HostDescriptor(Handle handle) {
 
 }  // namespace host
 
+namespace {
+
+// How an opening finds its name: as the process's name checks say, or (for every name that is
+// created) always fully.
+enum class NameLookup { AsTheProcessChecks, Fully };
+
+// What every open and create begins with: a free handle, the path resolved, and a device opened
+// at once. `answer` holds the call's answer when it is settled here (a refusal, or the device).
+struct Opening {
+  std::optional<DosResult<Handle>> answer;
+  Handle handle = 0;
+  host::ResolvedPath resolved;
+};
+
+Opening BeginOpening(std::string_view path, OpenAccess device_access, NameLookup lookup) {
+  Opening opening;
+  std::optional<Handle> handle = FreeHandle();
+  if (!handle) {
+    opening.answer = Fail(DosError::TooManyOpenFiles);
+    return opening;
+  }
+  DosResult<host::ResolvedPath> resolved =
+      lookup == NameLookup::Fully ? host::ResolveFully(path) : host::Resolve(path);
+  if (!resolved) {
+    opening.answer = Fail(resolved.error());
+  } else if (resolved->device != DeviceKind::None) {
+    opening.answer = OpenDevice(*handle, resolved->device, path, device_access);
+  } else {
+    opening.handle = *handle;
+    opening.resolved = std::move(resolved).value();
+  }
+  return opening;
+}
+
+}  // namespace
+
 DosResult<Handle> Open(std::string_view path, OpenAccess access) {
   if (auto scripted = host::ScriptedFailure(Service::Open, path)) return *scripted;
-  std::optional<Handle> handle = FreeHandle();
-  if (!handle) return Fail(DosError::TooManyOpenFiles);
-  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
-  if (!resolved) return Fail(resolved.error());
-  if (resolved->device != DeviceKind::None)
-    return OpenDevice(*handle, resolved->device, path, access);
-  if (!resolved->exists) return Fail(DosError::FileNotFound);
-  // A directory, a pipe or a socket is no file DOS could open. DOS's read-only attribute is the
-  // owner-write bit; the check is ours because the host lets root write anyway.
-  if (!S_ISREG(resolved->status.st_mode)) return Fail(DosError::AccessDenied);
-  if (access != OpenAccess::Read && (resolved->status.st_mode & S_IWUSR) == 0) {
+  Opening opening = BeginOpening(path, access, NameLookup::AsTheProcessChecks);
+  if (opening.answer) return *opening.answer;
+  const host::ResolvedPath& resolved = opening.resolved;
+  if (!resolved.exists) return Fail(DosError::FileNotFound);
+  // A directory, a pipe or a socket is no file DOS could open.
+  if (!S_ISREG(resolved.status.st_mode)) return Fail(DosError::AccessDenied);
+  if (access != OpenAccess::Read && !IsWritableFile(resolved.status)) {
     return Fail(DosError::AccessDenied);
   }
-  return OpenOnDisk(*handle, resolved->host_path, FlagsFor(access), access);
+  return OpenOnDisk(opening.handle, resolved.host_path, FlagsFor(access), access);
 }
 
 namespace {
@@ -200,21 +228,15 @@ enum class WhenExists { Truncate, Refuse };
 // 3Ch and 5Bh. The name is always checked fully: a new entry beside a twin spelling would make
 // both unreachable, and one that the resolver's preference took could be another's file.
 DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes, WhenExists when_exists) {
-  std::optional<Handle> handle = FreeHandle();
-  if (!handle) return Fail(DosError::TooManyOpenFiles);
-  DosResult<host::ResolvedPath> resolved = host::ResolveFully(path);
-  if (!resolved) return Fail(resolved.error());
-  const std::string& host_path = resolved->host_path;
-  if (resolved->device != DeviceKind::None) {
-    return OpenDevice(*handle, resolved->device, path, OpenAccess::ReadWrite);
-  }
-  if (resolved->ambiguous || resolved->occupied) return Fail(DosError::AccessDenied);
-  if (resolved->exists) {
+  Opening opening = BeginOpening(path, OpenAccess::ReadWrite, NameLookup::Fully);
+  if (opening.answer) return *opening.answer;
+  const host::ResolvedPath& resolved = opening.resolved;
+  const std::string& host_path = resolved.host_path;
+  if (resolved.ambiguous || resolved.occupied) return Fail(DosError::AccessDenied);
+  if (resolved.exists) {
     if (when_exists == WhenExists::Refuse) return Fail(DosError::FileExists);
-    if (!IsOrdinaryFile(host_path) || IsReadOnlyOnHost(host_path)) {
-      return Fail(DosError::AccessDenied);
-    }
-    return OpenOnDisk(*handle, host_path, O_RDWR | O_TRUNC, OpenAccess::ReadWrite);
+    if (!IsWritableFile(resolved.status)) return Fail(DosError::AccessDenied);
+    return OpenOnDisk(opening.handle, host_path, O_RDWR | O_TRUNC, OpenAccess::ReadWrite);
   }
   // A name DOS could not list would be a file that no DOS program ever sees again.
   if (!host::IsValidDosName(host::UpperAscii(LastComponent(host_path)))) {
@@ -224,7 +246,8 @@ DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes, WhenExis
   // O_EXCL: an entry made meanwhile by another process is never opened, let alone truncated,
   // and a dangling link is never followed to create a file somewhere else.
   int flags = O_RDWR | O_CREAT | O_EXCL;
-  DosResult<Handle> created = OpenOnDisk(*handle, host_path, flags, OpenAccess::ReadWrite, mode);
+  DosResult<Handle> created =
+      OpenOnDisk(opening.handle, host_path, flags, OpenAccess::ReadWrite, mode);
   if (!created && created.error() == DosError::FileExists && when_exists == WhenExists::Truncate) {
     return Fail(DosError::AccessDenied);
   }
@@ -251,9 +274,8 @@ DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {
   if (count == 0) return uint16_t{0};
   ssize_t done = RetryOnInterrupt([&] { return read(file->read_fd, buffer, count); });
   if (done >= 0) return static_cast<uint16_t>(done);
-  DosError error = host::FailFromHost({errno, false, false, file->device != DeviceKind::None});
-  if (error != DosError::None) return error;
-  return uint16_t{0};
+  return host::AnswerOfFailure(
+      {.error_number = errno, .on_device = file->device != DeviceKind::None}, uint16_t{0});
 }
 
 DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count) {
@@ -285,10 +307,8 @@ DosResult<void> Close(Handle handle) {
   }
   if (scripted) return *scripted;
   if (close_error == 0) return {};
-  DosError error =
-      host::FailFromHost({close_error, false, false, closing.device != DeviceKind::None});
-  if (error != DosError::None) return error;
-  return {};
+  return host::AnswerOfFailure(
+      {.error_number = close_error, .on_device = closing.device != DeviceKind::None});
 }
 
 DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
@@ -301,9 +321,7 @@ DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
                                            : SEEK_CUR;
   off_t position = lseek(file->read_fd, offset, whence);
   if (position >= 0) return static_cast<uint32_t>(position);
-  DosError error = host::FailFromErrno(errno);
-  if (error != DosError::None) return error;
-  return uint32_t{0};
+  return host::AnswerOfFailure({.error_number = errno}, uint32_t{0});
 }
 
 DosResult<void> Delete(std::string_view path) {
@@ -312,13 +330,11 @@ DosResult<void> Delete(std::string_view path) {
   if (!resolved) return Fail(resolved.error());
   if (resolved->device != DeviceKind::None) return Fail(DosError::AccessDenied);
   if (!resolved->exists) return Fail(DosError::FileNotFound);
-  if (resolved->is_directory || IsReadOnlyOnHost(resolved->host_path)) {
+  if (resolved->is_directory || !IsWritableFile(resolved->status)) {
     return Fail(DosError::AccessDenied);
   }
   if (unlink(resolved->host_path.c_str()) == 0) return {};
-  DosError error = host::FailFromErrno(errno);
-  if (error != DosError::None) return error;
-  return {};
+  return host::AnswerOfFailure({.error_number = errno});
 }
 
 DosResult<uint8_t> GetAttributes(std::string_view path) {
@@ -329,9 +345,7 @@ DosResult<uint8_t> GetAttributes(std::string_view path) {
   if (!resolved->exists) return Fail(DosError::FileNotFound);
   struct stat status;
   if (stat(resolved->host_path.c_str(), &status) == 0) return host::AttributesOf(status);
-  DosError error = host::FailFromErrno(errno);
-  if (error != DosError::None) return error;
-  return uint8_t{0};
+  return host::AnswerOfFailure({.error_number = errno}, uint8_t{0});
 }
 
 }  // namespace dos

@@ -110,13 +110,16 @@ void RemoveName(DirectoryIndex& index, std::string_view name) {
   if (found->second.empty()) index.spellings.erase(found);
 }
 
-void DropIndex(Indexes& indexes, std::vector<DirectoryIndex>::iterator index, bool remove_watch) {
-  if (remove_watch) inotify_rm_watch(indexes.notify, index->watch);
+// Whether the kernel's watch goes too, or has already gone (its end was what brought the drop).
+enum class Watch { Remove, AlreadyGone };
+
+void DropIndex(Indexes& indexes, std::vector<DirectoryIndex>::iterator index, Watch watch) {
+  if (watch == Watch::Remove) inotify_rm_watch(indexes.notify, index->watch);
   indexes.directories.erase(index);
 }
 
 void DropAll(Indexes& indexes) {
-  while (!indexes.directories.empty()) DropIndex(indexes, indexes.directories.begin(), true);
+  while (!indexes.directories.empty()) DropIndex(indexes, indexes.directories.begin(), Watch::Remove);
 }
 
 std::vector<DirectoryIndex>::iterator IndexOfWatch(Indexes& indexes, int watch) {
@@ -128,7 +131,7 @@ void ApplyEvent(Indexes& indexes, const inotify_event& event, std::string_view n
   if (event.mask & IN_Q_OVERFLOW) return DropAll(indexes);  // notices lost: start again
   auto index = IndexOfWatch(indexes, event.wd);
   if (index == indexes.directories.end()) return;
-  if (event.mask & IN_IGNORED) return DropIndex(indexes, index, false);
+  if (event.mask & IN_IGNORED) return DropIndex(indexes, index, Watch::AlreadyGone);
   index->changed_at = ++indexes.clock;
   if (event.mask & kNameAdded) AddName(*index, name);
   if (event.mask & kNameRemoved) RemoveName(*index, name);
@@ -165,7 +168,7 @@ void MakeRoom(Indexes& indexes) {
   auto oldest = std::min_element(
       indexes.directories.begin(), indexes.directories.end(),
       [](const DirectoryIndex& a, const DirectoryIndex& b) { return a.last_asked < b.last_asked; });
-  DropIndex(indexes, oldest, true);
+  DropIndex(indexes, oldest, Watch::Remove);
 }
 
 // The watch goes on the very directory that is opened (through its descriptor, not its path,
@@ -217,7 +220,7 @@ DirectoryIndex* IndexFor(Indexes& indexes, const std::string& directory,
   // A watch the kernel still had for this directory (its index dropped, the end not yet noticed)
   // is the same watch: the fresh scan replaces whatever is left of the old index.
   if (auto same = IndexOfWatch(indexes, built->watch); same != indexes.directories.end()) {
-    DropIndex(indexes, same, false);
+    DropIndex(indexes, same, Watch::AlreadyGone);
   }
   MakeRoom(indexes);
   indexes.directories.push_back(std::move(*built));
@@ -250,7 +253,9 @@ std::optional<std::vector<std::string>> UnusualSpellings(const std::string& dire
   return found->second;
 }
 
-uint64_t NameIndexClock() { return TheIndexes().clock; }
+uint64_t NameIndexClock() {
+  return TheIndexes().clock;
+}
 
 std::optional<uint64_t> NameIndexChangedAt(uint64_t device, uint64_t inode) {
   const DirectoryIndex* index =

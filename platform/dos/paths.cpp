@@ -243,9 +243,8 @@ ComponentMatch MatchComponent(const std::string& directory, const struct stat& i
   std::string normal = NormalForm(component);
   if (IsUnusableName(normal)) return match;
   std::string key = UpperAscii(normal);
-  std::vector<Entry> entries = checks == NameChecks::Full
-                                   ? EntriesEqualTo(directory, identity, key)
-                                   : PreferredEntry(directory, key);
+  std::vector<Entry> entries = checks == NameChecks::Full ? EntriesEqualTo(directory, identity, key)
+                                                          : PreferredEntry(directory, key);
   if (entries.size() > 1) {
     match.kind = ComponentMatch::Kind::Ambiguous;
     return match;
@@ -357,6 +356,8 @@ bool MapsBack(std::string_view dos_path, const struct stat& expected) {
 
 namespace dos {
 
-void SetNameChecks(NameChecks checks) { host::g_name_checks = checks; }
+void SetNameChecks(NameChecks checks) {
+  host::g_name_checks = checks;
+}
 
 }  // namespace dos

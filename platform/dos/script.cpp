@@ -28,9 +28,10 @@ Script& TheScript() {
 }
 
 constexpr std::array<std::string_view, 20> kServiceNames = {
-    "open", "create", "read", "write", "close", "seek", "delete", "getattributes",
-    "getdeviceinfo", "setdeviceinfo", "findmatches", "currentdirectory", "truename",
-    "resetdisk", "exec", "resize", "allocate", "free", "createnew", "directoryidentity"};
+    "open",        "create",           "read",          "write",         "close",
+    "seek",        "delete",           "getattributes", "getdeviceinfo", "setdeviceinfo",
+    "findmatches", "currentdirectory", "truename",      "resetdisk",     "exec",
+    "resize",      "allocate",         "free",          "createnew",     "directoryidentity"};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 

@@ -18,8 +18,25 @@
 namespace dos::script {
 
 enum class Service : uint8_t {
-  Open, Create, Read, Write, Close, Seek, Delete, GetAttributes, GetDeviceInfo, SetDeviceInfo,
-  FindMatches, CurrentDirectory, TrueName, ResetDisk, Exec, Resize, Allocate, Free, CreateNew,
+  Open,
+  Create,
+  Read,
+  Write,
+  Close,
+  Seek,
+  Delete,
+  GetAttributes,
+  GetDeviceInfo,
+  SetDeviceInfo,
+  FindMatches,
+  CurrentDirectory,
+  TrueName,
+  ResetDisk,
+  Exec,
+  Resize,
+  Allocate,
+  Free,
+  CreateNew,
   DirectoryIdentity,
 };
 

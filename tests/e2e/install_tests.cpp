@@ -44,11 +44,13 @@ std::optional<std::string> FindOnPath(const std::string& name) {
 }
 
 RunResult RunTool(const std::string& tool, std::vector<std::string> args,
-              const fs::path& working_directory = {}) {
+                  const fs::path& working_directory = {},
+                  std::optional<std::vector<std::string>> environment = std::nullopt) {
   testing_support::ProgramRun run;
   run.path = tool;
   run.args = std::move(args);
   run.working_directory = working_directory;
+  run.environment = std::move(environment);
   run.timeout = kPackagingTimeout;
   return RunProgram(run);
 }
@@ -92,21 +94,50 @@ void ExpectInstalledTree(const fs::path& prefix) {
       EXPECT_EQ(access(installed.c_str(), X_OK), 0) << installed;
     }
   }
+  EXPECT_EQ(fs::read_symlink(prefix / "libexec" / "pellaxo" / "ndos.com"), "command.com");
+  // One page for both programs, compressed, and the same bytes as the build made.
   fs::path pages = prefix / "share" / "man" / "man1";
-  EXPECT_TRUE(ReadFile(pages / "pellaxo.1").starts_with(".TH PELLAXO 1"));
-  std::string second = ReadFile(pages / "pelluxo.1");
-  EXPECT_TRUE(second.starts_with(".TH PELLUXO 1") || second.starts_with(".so man1/pellaxo.1"))
-      << second;
+  EXPECT_EQ(ReadFile(pages / "pellaxo.1.gz"),
+            ReadFile(fs::path(PELL_BUILD_DIR) / "man" / "pellaxo.1.gz"));
+  EXPECT_EQ(fs::read_symlink(pages / "pelluxo.1.gz"), "pellaxo.1.gz");
+  fs::path doc = prefix / "share" / "doc" / "pellaxo";
+  EXPECT_TRUE(
+      ReadFile(doc / "copyright")
+          .starts_with(
+              "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+  EXPECT_EQ(ReadFile(doc / "README.md"), ReadFile(fs::path(PELL_SOURCE_DIR) / "README.md"));
+  EXPECT_TRUE(fs::is_regular_file(doc / "changelog.gz"));
 }
 
-void ExpectPagesRender(const fs::path& man_directory) {
+// Each page reads on its own, as `man -l` reads a file: in the source tree from anywhere, and
+// installed.
+TEST(Install, ManualPagesReadOnTheirOwn) {
   std::optional<std::string> man = FindOnPath("man");
-  if (!man) return;
-  for (std::string page : {"man1/pellaxo.1", "man1/pelluxo.1"}) {
-    RunResult rendered = RunTool(*man, {"-l", "-P", "cat", page}, man_directory);
-    EXPECT_EQ(rendered.exit_code, 0) << page << rendered.error_output;
-    EXPECT_NE(rendered.output.find("pelluxo"), std::string::npos) << page;
-    EXPECT_NE(rendered.output.find("SYNOPSIS"), std::string::npos) << page;
+  if (!man) GTEST_SKIP() << "man is not installed, so no page can be rendered";
+  std::optional<std::string> cmake = FindOnPath("cmake");
+  if (!cmake) GTEST_SKIP() << "cmake is not on PATH";
+  TempDir prefix;
+  ASSERT_EQ(
+      RunTool(*cmake, {"--install", PELL_BUILD_DIR, "--prefix", prefix.path().string()}).exit_code,
+      0);
+  fs::path source_pages = fs::path(PELL_SOURCE_DIR) / "man";
+  fs::path installed_pages = prefix.path() / "share" / "man" / "man1";
+  for (const fs::path& page :
+       {source_pages / "pellaxo.1", source_pages / "pelluxo.1", installed_pages / "pellaxo.1.gz",
+        installed_pages / "pelluxo.1.gz"}) {
+    SCOPED_TRACE(page.string());
+    // Lines wide enough that no phrase is broken or hyphenated.
+    RunResult rendered = RunTool(*man, {"-l", "-P", "cat", page.string()}, prefix.path(),
+                                 testing_support::EnvironmentWith(
+                                     testing_support::EnvironmentWithout({}), {"MANWIDTH=1000"}));
+    EXPECT_EQ(rendered.exit_code, 0) << rendered.error_output;
+    EXPECT_EQ(rendered.error_output, "");
+    for (const char* item :
+         {"pellaxo, pelluxo", "SYNOPSIS", "An empty command line", "--help", "File already exists",
+          "Source is the current directory", "Path not found", "Bad file name",
+          "Illegal function call", "EXIT STATUS", "COMSPEC"}) {
+      EXPECT_NE(rendered.output.find(item), std::string::npos) << item;
+    }
   }
 }
 
@@ -117,7 +148,6 @@ TEST(Install, InstalledProgramsFindTheirInterpretersAndMove) {
   RunResult installed = RunTool(*cmake, {"--install", PELL_BUILD_DIR, "--prefix", prefix.path().string()});
   ASSERT_EQ(installed.exit_code, 0) << installed.output << installed.error_output;
   ExpectInstalledTree(prefix.path());
-  ExpectPagesRender(prefix.path() / "share" / "man");
 
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
@@ -150,21 +180,27 @@ TEST(Install, EachProgramNeedsItsOwnInstalledInterpreter) {
             FullReport(kPellaxo, plain_target, 2));
 }
 
-// cpack -G DEB as a packager runs it; dpkg installs the package into a private root with its
-// own database, so the machine's own packages stay as they are.
-TEST(Install, DebianPackageInstallsAndWorks) {
-  std::optional<std::string> cpack = FindOnPath("cpack");
+// packaging/build-deb as a packager runs it (a Release build, checked by lintian); dpkg installs
+// the package into a private root with its own database, so the machine's own packages stay as
+// they are.
+TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
   std::optional<std::string> dpkg = FindOnPath("dpkg");
   std::optional<std::string> dpkg_deb = FindOnPath("dpkg-deb");
-  if (!cpack || !dpkg || !dpkg_deb) GTEST_SKIP() << "cpack, dpkg or dpkg-deb is not on PATH";
-  TempDir out;
-  RunResult packed = RunTool(*cpack, {"-G", "DEB", "-B", out.path().string()}, PELL_BUILD_DIR);
-  ASSERT_EQ(packed.exit_code, 0) << packed.output << packed.error_output;
-  std::optional<fs::path> package;
-  for (const std::string& name : ListNames(out.path())) {
-    if (name.ends_with(".deb")) package = out.path() / name;
+  if (!FindOnPath("cpack") || !dpkg || !dpkg_deb) {
+    GTEST_SKIP() << "cpack, dpkg or dpkg-deb is not on PATH";
   }
-  ASSERT_TRUE(package) << packed.output;
+  if (!FindOnPath("lintian")) GTEST_SKIP() << "lintian is not installed to check the package";
+  // Beside the build, so that the package's own Release build is only brought up to date.
+  fs::path out = fs::path(PELL_BUILD_DIR) / "package";
+  RunResult packed =
+      RunTool(fs::path(PELL_SOURCE_DIR) / "packaging" / "build-deb", {out.string(), "4"});
+  ASSERT_EQ(packed.exit_code, 0) << packed.output << packed.error_output;
+  // Lintian's errors and warnings, and an override that matches nothing, fail the build; what
+  // it reports besides (information tags) is on standard error.
+  std::optional<fs::path> package;
+  fs::path printed = packed.output.substr(0, packed.output.find('\n'));
+  if (printed.extension() == ".deb" && fs::exists(printed)) package = printed;
+  ASSERT_TRUE(package) << packed.output << packed.error_output;
 
   RunResult control = RunTool(*dpkg_deb, {"--field", package->string(), "Package", "Depends"});
   EXPECT_NE(control.output.find("Package: pellaxo"), std::string::npos) << control.output;
@@ -185,7 +221,13 @@ TEST(Install, DebianPackageInstallsAndWorks) {
 
   fs::path prefix = root.path() / "usr";
   ExpectInstalledTree(prefix);
-  ExpectPagesRender(prefix / "share" / "man");
+  // Stripped: a Release build without its debug information.
+  RunResult sections = RunTool(
+      "/usr/bin/env", {"readelf", "-S", (prefix / "libexec" / "pellaxo" / "pellaxo").string()});
+  if (sections.exit_code == 0) {
+    EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
+    EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
+  }
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
     SCOPED_TRACE(program.name);

@@ -43,7 +43,7 @@ struct Stage {
 std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
 
 std::string RunMover(const Program& program, const fs::path& working_directory,
-                const std::string& argument, std::vector<std::string> extra_environment = {}) {
+                     const std::string& argument, std::vector<std::string> extra_environment = {}) {
   testing_support::ProgramRun run;
   run.path = BuiltProgram(program.file);
   run.args = {argument};
@@ -201,7 +201,7 @@ TEST(Move, CreatePhaseFailureLeavesEverySource) {
   MakeFiles(stage.source, {{"A.TXT", ""}, {"B.TXT", ""}, {"C.TXT", ""}, {"D.TXT", ""}});
   // Only the program creates files in the destination by name; the third one is refused.
   std::string output = RunMover(kPellaxo, stage.destination, stage.source.string(),
-                           {"PELL_SCRIPTED_DOS=createnew@.TXT#3=5,x=52"});
+                                {"PELL_SCRIPTED_DOS=createnew@.TXT#3=5,x=52"});
   std::string before = ReportHead(TargetOf(stage.source.string())) +
                        "FINDING 0-Byte Files.  This may take a while.\r\n\r\n"
                        "Moving 0-Byte files.\r\n\r\n";

@@ -57,21 +57,54 @@ TEST(DeviceAndDiskTable, FirstRowThatFitsDecides) {
   }
 }
 
+constexpr FileKind kDisk = FileKind::DiskFile;
+constexpr FileKind kDevice = FileKind::Device;
+
+// The opens and creates of the program's own files, one table per rule; 59h counts only from
+// DOS 3.0 on.
+TEST(OpenAndCreateRules, EachAnswerHasItsNumber) {
+  using dos::DosError;
+  EXPECT_EQ(FirstOpenErrorNumber(DosError::PathNotFound, false), ErrorNumber::PathNotFound);
+  EXPECT_EQ(FirstOpenErrorNumber(DosError::AccessDenied, true), ErrorNumber::PermissionDenied);
+  EXPECT_EQ(FirstOpenErrorNumber(DosError::AccessDenied, false), ErrorNumber::PathFileAccessError);
+  EXPECT_EQ(FirstOpenErrorNumber(DosError::TooManyOpenFiles, false), ErrorNumber::TooManyFiles);
+  const struct {
+    DosError error;
+    dos::DosVersion version;
+    uint16_t extended;
+    ErrorNumber expected;
+  } kCreates[] = {
+      {DosError::AccessDenied, kDos3, 0x52, ErrorNumber::TooManyFiles},
+      {DosError::AccessDenied, kDos3, 0x05, ErrorNumber::PathFileAccessError},
+      {DosError::AccessDenied, kDos2, 0, ErrorNumber::TooManyFiles},
+      {DosError::FileNotFound, kDos3, 0x02, ErrorNumber::FileNotFound},
+      {DosError::TooManyOpenFiles, kDos3, 0x04, ErrorNumber::TooManyFiles},
+  };
+  for (const auto& row : kCreates) {
+    EXPECT_EQ(CreateErrorNumber(row.error, row.version, row.extended), row.expected)
+        << static_cast<int>(row.error) << " DOS " << int{row.version.major};
+  }
+  EXPECT_EQ(SecondOpenErrorNumber(DosError::AccessDenied, true), ErrorNumber::PermissionDenied);
+  EXPECT_EQ(SecondOpenErrorNumber(DosError::FileNotFound, false), ErrorNumber::FileNotFound);
+  EXPECT_EQ(SecondOpenErrorNumber(DosError::InvalidHandle, false), ErrorNumber::TooManyFiles);
+}
+
 TEST(RefusedTransfer, DeviceThenSharingThenAccess) {
   const struct {
-    bool is_device;
+    FileKind kind;
     dos::DosVersion version;
     uint16_t extended;
     int expected;
   } kRows[] = {
-      {true, kDos3, 0x20, 57},  {true, kDos2, 0, 57},     {false, kDos3, 0x20, 70},
-      {false, kDos3, 0x21, 70}, {false, kDos2, 0x20, 75}, {false, kDos3, 0x05, 75},
-      {false, kDos3, 0x1F, 75},
+      {kDevice, kDos3, 0x20, 57}, {kDevice, kDos2, 0, 57},   {kDisk, kDos3, 0x20, 70},
+      {kDisk, kDos3, 0x21, 70},   {kDisk, kDos2, 0x20, 75}, {kDisk, kDos3, 0x05, 75},
+      {kDisk, kDos3, 0x1F, 75},
   };
   for (const auto& row : kRows) {
-    EXPECT_EQ(static_cast<int>(RefusedTransferNumber(row.is_device, row.version, row.extended)),
+    EXPECT_EQ(static_cast<int>(RefusedTransferNumber(row.kind, row.version, row.extended)),
               row.expected)
-        << row.is_device << " DOS " << int{row.version.major} << " extended " << row.extended;
+        << (row.kind == kDevice) << " DOS " << int{row.version.major} << " extended "
+        << row.extended;
   }
 }
 
@@ -132,32 +165,42 @@ TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
     StartRow(row.version);
     // The failing call's extended error, as 59h reports it from inside int 24h.
     ASSERT_TRUE(dos::script::LoadRules("open=crit=0C,x=20"));
-    EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }), kFailedRun);
+    EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }),
+              kFailedRun);
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
   }
+}
+
+// Under DOS 2 there is no 59h: a stale extended error of an earlier call means nothing.
+TEST_F(Rules, ExtendedErrorIsAskedOnlyFromDos3On) {
+  StartRow(kDos2);
+  dos::RecordExtendedError(0x20);
+  EXPECT_EQ(ExtendedErrorCode(kDos2), 0);
+  EXPECT_FALSE(IsSharingOrLockViolation());
+  EXPECT_EQ(ExtendedErrorCode(kDos3), 0x20);
 }
 
 TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
   const struct {
     dos::DosVersion version;
     std::string_view rule;
-    bool is_device;
+    FileKind kind;
     bool sharing;
     std::string_view text;
   } kRows[] = {
-      {kDos3, "close=5,x=20", false, true, "Permission denied"},
-      {kDos3, "close=5,x=21", false, true, "Permission denied"},
-      {kDos2, "close=5,x=20", false, false, "Path/File access error"},
-      {kDos3, "close=6", false, false, "Path/File access error"},
-      {kDos3, "close=5,x=20", true, true, "Device I/O error"},
+      {kDos3, "close=5,x=20", kDisk, true, "Permission denied"},
+      {kDos3, "close=5,x=21", kDisk, true, "Permission denied"},
+      {kDos2, "close=5,x=20", kDisk, false, "Path/File access error"},
+      {kDos3, "close=6", kDisk, false, "Path/File access error"},
+      {kDos3, "close=5,x=20", kDevice, true, "Device I/O error"},
   };
   for (const auto& row : kRows) {
     StartRow(row.version);
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
     EXPECT_FALSE(dos::Close(7).ok()) << row.rule;
     EXPECT_EQ(IsSharingOrLockViolation(), row.sharing) << row.rule;
-    EXPECT_EQ(RunToEnd([&] { RaiseRefusedTransfer(row.is_device); }), kFailedRun);
+    EXPECT_EQ(RunToEnd([&] { RaiseRefusedTransfer(row.kind); }), kFailedRun);
     EXPECT_EQ(output_,
               "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
         << row.rule;
@@ -181,7 +224,10 @@ TEST_F(Rules, MemoryAnswers) {
   for (const auto& row : kFatal) {
     StartRun();
     output_.clear();
-    EXPECT_EQ(RunToEnd([&] { (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0}); }), kFailedRun);
+    EXPECT_EQ(RunToEnd([&] {
+                (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0});
+              }),
+              kFailedRun);
     EXPECT_EQ(output_, row.expected);
   }
 }

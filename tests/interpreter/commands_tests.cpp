@@ -23,6 +23,8 @@ using testing_support::WriteFile;
 const std::string kPlain = "command.com";
 const std::string kNdos = "ndos.com";
 const std::string kMaskedDateTime = "MM-DD-YY  HH:MMx";
+const std::string kAllFilesQuestion =
+    "All files in directory will be deleted!\r\nAre you sure (Y/N)?";
 
 // The DOS form of a host directory: C: is the host root, names in upper case.
 std::string DosPath(const fs::path& host) {
@@ -78,12 +80,14 @@ class InterpreterTest : public ::testing::Test {
   }
 
   RunResult Run(const std::string& program, const std::string& line,
-                std::optional<std::vector<std::string>> environment = std::nullopt) {
+                std::optional<std::vector<std::string>> environment = std::nullopt,
+                const std::string& stdin_text = "") {
     ProgramRun run;
     run.path = BuiltProgram(program);
     run.args = {"/C", line};
     run.working_directory = dir_.path();
     run.environment = std::move(environment);
+    run.stdin_text = stdin_text;
     RunResult result = RunProgram(run);
     EXPECT_EQ(result.exit_code, 0) << line;
     return result;
@@ -222,8 +226,111 @@ TEST_F(InterpreterTest, DeleteRemovesExactlyTheMatchingVisibleFiles) {
 
   // The read-only file is refused and the rest still go; the long host name and the directory
   // are outside DOS's view of files and stay.
-  EXPECT_EQ(Run(kNdos, "ERASE SRC\\*.*").output, "Access denied\r\n");
+  EXPECT_EQ(Run(kNdos, "ERASE SRC\\*.*", std::nullopt, "y\r\n").output,
+            kAllFilesQuestion + "y\r\nAccess denied\r\n");
   EXPECT_EQ(SourceNames(), (std::vector<std::string>{"RO.TXT", "SUB", "a very long name.text"}));
+}
+
+// Typed by hand, a delete of every name of a directory would take the files with data too: it
+// waits for a Y first. Anything else, and the end of the input, keeps every file.
+TEST_F(InterpreterTest, DeleteOfEveryNameAsksFirst) {
+  const std::vector<std::string> kAll = SourceNames();
+  const std::vector<std::string> kKeptByDos = {"RO.TXT", "SUB", "a very long name.text"};
+  const struct {
+    std::string pattern, answer;
+    bool deletes;
+  } cases[] = {
+      {"*.*", "Y\r\n", true},
+      {"*.*", "y\n", true},
+      {"*", "y\r\n", true},  // a bare * is every file, with or without extension
+      {"????????.???", "Y\r\n", true},
+      {"*.???", "Y", true},  // a last line without line end is an answer too
+      {"?*.*", "Y\r\n", true},
+      {"????????", "Y\r\n", true},
+      {"*.*", "N\r\n", false},
+      {"*.*", "\r\n", false},
+      {"*.*", "", false},  // the end of input is No
+      {"*.*", "yes\r\n", false},
+      {"*.*", " y\r\n", false},
+      {"*.*", "\x1Ay\r\n", false},  // Ctrl-Z ends the input before the answer
+  };
+  for (const std::string& program : {kPlain, kNdos}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(program + " DEL " + c.pattern + " answered " + c.answer);
+      SetUp();
+      std::string echoed = c.answer.substr(0, c.answer.find_first_of("\r\n\x1A"));
+      std::string output = Run(program, "DEL SRC\\" + c.pattern, std::nullopt, c.answer).output;
+      EXPECT_EQ(output,
+                kAllFilesQuestion + echoed + "\r\n" + (c.deletes ? "Access denied\r\n" : ""));
+      EXPECT_EQ(SourceNames(), c.deletes ? kKeptByDos : kAll);
+      fs::remove_all(src_);
+    }
+  }
+}
+
+// Patterns that leave some name out delete without a question, as a single name does.
+TEST_F(InterpreterTest, DeleteOfSomeNamesDoesNotAsk) {
+  const struct {
+    std::string pattern;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"*.TXT", {"DATA.BIN", "README", "RO.TXT", "SUB", "a very long name.text"}},
+      {"E*.*", {"DATA.BIN", "README", "RO.TXT", "SUB", "a very long name.text", "lower.txt"}},
+      // A `?` also fits the blanks that pad a shorter name: only the eight-letter name stays.
+      {"???????.???", {"EIGHTCHR.TXT", "RO.TXT", "SUB", "a very long name.text"}},
+      {"*.",
+       {"DATA.BIN", "EIGHTCHR.TXT", "EMPTY.TXT", "RO.TXT", "SUB", "a very long name.text",
+        "lower.txt"}},
+      {"*.??",
+       {"DATA.BIN", "EIGHTCHR.TXT", "EMPTY.TXT", "RO.TXT", "SUB", "a very long name.text",
+        "lower.txt"}},
+      // Longer than a name holds: DOS would cut it and match another name, so nothing matches.
+      {"?????????.*",
+       {"DATA.BIN", "EIGHTCHR.TXT", "EMPTY.TXT", "README", "RO.TXT", "SUB", "a very long name.text",
+        "lower.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    SetUp();
+    WriteFile(src_ / "EIGHTCHR.TXT", "");
+    std::string output = Run(kPlain, "DEL SRC\\" + c.pattern, std::nullopt, "N\r\n").output;
+    EXPECT_EQ(output.find("Are you sure"), std::string::npos) << output;
+    EXPECT_EQ(SourceNames(), c.left);
+    fs::remove_all(src_);
+  }
+}
+
+// The question goes to the console even when the command's output is redirected, and the answer
+// comes from the command's own input redirection when it has one.
+TEST_F(InterpreterTest, DeleteQuestionUsesTheConsoleAndTheCommandsInput) {
+  WriteFile(dir_.path() / "YES.TXT", "y\r\n");
+  EXPECT_EQ(Run(kNdos, "DEL SRC\\*.* > LOG.TXT < YES.TXT", std::nullopt, "n\r\n").output,
+            kAllFilesQuestion + "y\r\n");
+  EXPECT_EQ(ReadFile(dir_.path() / "LOG.TXT"), "Access denied\r\n");
+  EXPECT_EQ(SourceNames(), (std::vector<std::string>{"RO.TXT", "SUB", "a very long name.text"}));
+}
+
+// In a session the answer is the line after the command, read from the same input.
+TEST_F(InterpreterTest, SessionReadsTheAnswerFromTheNextLine) {
+  ProgramRun run;
+  run.working_directory = dir_.path();
+  const std::string prompt = DosPath(dir_.path()) + ">";
+  for (const std::string& program : {kPlain, kNdos}) {
+    SCOPED_TRACE(program);
+    run.path = BuiltProgram(program);
+    run.stdin_text = "DEL SRC\\*.*\r\nn\r\nDEL SRC\\EMPTY.TXT\r\nexit\r\n";
+    RunResult result = RunProgram(run);
+    EXPECT_EQ(result.output, prompt + kAllFilesQuestion + "n\r\n" + prompt + prompt);
+    EXPECT_FALSE(fs::exists(src_ / "EMPTY.TXT"));
+    EXPECT_TRUE(fs::exists(src_ / "DATA.BIN"));
+    WriteFile(src_ / "EMPTY.TXT", "");
+  }
+  run.stdin_text = "DEL SRC\\*.*\r\nY\r\nDIR SRC\\DATA.BIN > OUT.LST\r\n";
+  RunResult result = RunProgram(run);
+  EXPECT_EQ(result.output,
+            prompt + kAllFilesQuestion + "Y\r\nAccess denied\r\n" + prompt + prompt + "\r\n");
+  EXPECT_FALSE(fs::exists(src_ / "DATA.BIN"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "OUT.LST")) << "the line after the answer still ran";
 }
 
 TEST_F(InterpreterTest, DeleteReportsWhatItCannotDo) {
@@ -326,6 +433,29 @@ TEST_F(InterpreterTest, ScriptedRefusalsAreReportedAndTheRestGoesOn) {
   }
   EXPECT_TRUE(fs::exists(src_ / "EMPTY.TXT"));
   EXPECT_FALSE(fs::exists(src_ / "lower.txt"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "OUT.LST"));
+}
+
+// A listing that could not be written whole is not left behind to be read as if it were: the
+// file that `>` made is removed. A file appended to keeps what it held.
+TEST_F(InterpreterTest, RedirectionFileThatCouldNotBeWrittenWholeIsRemoved) {
+  auto scripted = [](const std::string& rules) {
+    return testing_support::EnvironmentWith(testing_support::EnvironmentWithout({}),
+                                            {"PELL_SCRIPTED_DOS=" + rules});
+  };
+  for (const std::string& program : {kPlain, kNdos}) {
+    EXPECT_EQ(Run(program, "DIR SRC > OUT.LST", scripted("write#1=29")).output,
+              "Insufficient disk space\r\n")
+        << program;
+    EXPECT_FALSE(fs::exists(dir_.path() / "OUT.LST")) << program;
+  }
+  WriteFile(dir_.path() / "LOG.TXT", "kept\r\n");
+  EXPECT_EQ(Run(kPlain, "DIR SRC >> LOG.TXT", scripted("write#1=29")).output,
+            "Insufficient disk space\r\n");
+  EXPECT_EQ(ReadFile(dir_.path() / "LOG.TXT"), "kept\r\n");
+  // A refused close is as bad as a refused write: the data may not have reached the disk.
+  EXPECT_EQ(Run(kNdos, "DIR SRC > OUT.LST", scripted("close#1=5")).output,
+            "Insufficient disk space\r\n");
   EXPECT_FALSE(fs::exists(dir_.path() / "OUT.LST"));
 }
 

@@ -129,12 +129,12 @@ TEST_P(IndexAndScan, AgreeOnWhatANameMeans) {
     std::string meant;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"touch OdD", "ODD", "OdD"},            // neither direct spelling: the index's
-           {"touch oDD", "OdD", ""},                // two unusual spellings: neither
+           {"touch OdD", "ODD", "OdD"},  // neither direct spelling: the index's
+           {"touch oDD", "OdD", ""},     // two unusual spellings: neither
            {"rm oDD OdD && touch odd", "ODD", "odd"},
-           {"touch ODD", "Odd", ""},                // the two direct spellings: neither
+           {"touch ODD", "Odd", ""},  // the two direct spellings: neither
            {"rm odd ODD && touch 'FOO .TXT' FoO.txt", "FOO.TXT", "FoO.txt"},  // no padded name
-           {"rm FoO.txt", "foo.txt", ""},          // "FOO .TXT" is reached by no text
+           {"rm FoO.txt", "foo.txt", ""},  // "FOO .TXT" is reached by no text
            {"touch Fo.Dat && ln -s nowhere FO.DAT", "FO.DAT", ""},  // a dead link is a twin too
            {"rm FO.DAT", "FO.DAT", "Fo.Dat"},
        }) {
@@ -147,5 +147,45 @@ INSTANTIATE_TEST_SUITE_P(IndexOnOrOff, IndexAndScan, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "Indexed" : "Scanned";
                          });
+
+}  // namespace
+
+namespace {
+
+// A walk to a directory is remembered between lookups, but only while a fresh walk would give
+// the same answer: a twin spelling made on the way, or a mount over a directory on the way,
+// ends it.
+class RememberedWalk : public NameIndex {
+ protected:
+  void SetUp() override {
+    NameIndex::SetUp();
+    fs::create_directories(Host("sub/inner"));
+    Touch("sub/inner/file");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Meant("SUB\\INNER\\FILE"), "sub/inner/file");
+  }
+};
+
+TEST_F(RememberedWalk, EndsWithATwinMadeOnTheWay) {
+  InAnotherProcess("mkdir SUB");
+  EXPECT_EQ(dos::host::Resolve("SUB\\INNER\\FILE").error(), dos::DosError::PathNotFound);
+  InAnotherProcess("rmdir SUB && mkdir sub/INNER");
+  EXPECT_EQ(dos::host::Resolve("SUB\\INNER\\FILE").error(), dos::DosError::PathNotFound);
+  InAnotherProcess("rmdir sub/INNER");
+  EXPECT_EQ(Meant("SUB\\INNER\\FILE"), "sub/inner/file");
+}
+
+TEST_F(RememberedWalk, EndsWithAMountOnTheWay) {
+  fs::create_directories(Host("other/inner"));
+  fs::create_directories(Host("other/INNER"));
+  Touch("other/inner/file");
+  std::string mount =
+      "mount --bind '" + Host("other").string() + "' '" + Host("sub").string() + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bind mounts are not permitted here";
+  // Beneath the mount, "INNER" now has a twin: the remembered walk must not answer for it.
+  dos::DosResult<dos::host::ResolvedPath> resolved = dos::host::Resolve("SUB\\INNER\\FILE");
+  EXPECT_EQ(resolved.error(), dos::DosError::PathNotFound);
+  EXPECT_EQ(std::system(("umount '" + Host("sub").string() + "'").c_str()), 0);
+  EXPECT_EQ(Meant("SUB\\INNER\\FILE"), "sub/inner/file");
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/dos/host.h"
 #include "platform/dos/names.h"
 #include "platform/dos/process.h"
+#include "platform/dos/process_host.h"
 #include "platform_dos/support/host_directory.h"
 
 namespace {
@@ -37,9 +38,9 @@ TEST(IsValidDosName, AcceptsEightThreeNamesOfDosCharacters) {
     EXPECT_TRUE(dos::host::IsValidDosName(name)) << name;
   }
   // "README." carries padding: DOS text drops it, so no host name may hold it.
-  for (std::string_view name : {"", ".TXT", "ABCDEFGHI", "A.ABCD", "A.B.C", "A B", "A+B", "A*B",
-                                "A?", "a", "A;B", "A=B", "A,B", "A[B]", "A\"B", "README.",
-                                "README "}) {
+  for (std::string_view name :
+       {"", ".TXT", "ABCDEFGHI", "A.ABCD", "A.B.C", "A B", "A+B", "A*B", "A?", "a", "A;B", "A=B",
+        "A,B", "A[B]", "A\"B", "README.", "README "}) {
     EXPECT_FALSE(dos::host::IsValidDosName(name)) << name;
   }
 }
@@ -274,3 +275,63 @@ TEST_F(Resolver, WalksAgainWhenARememberedDirectoryGoes) {
   Touch("Src/empty.txt");
   EXPECT_EQ(Resolved(file), Host("Src/empty.txt").string());
 }
+
+namespace {
+
+// Every directory the host DOS hands out in DOS form names that directory again, or it is not
+// handed out at all: the DOS form of `src.` is the text of `src`, and of `dest` beside `DEST` a
+// name that means neither.
+class RoundTrip : public testing_support::InHostDirectory {};
+
+TEST_F(RoundTrip, DirectoriesWithoutADosFormAreNotFound) {
+  for (const char* name : {"src", "src.", "src ", "dest", "DEST", "long name dir", "a\\b", "a"}) {
+    fs::create_directories(Host(name));
+  }
+  fs::create_directory(Host("a/b"));
+  struct Case {
+    std::string directory;
+    bool maps_back;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"src", true},
+                                                   {"src.", false},
+                                                   {"src ", false},
+                                                   {"dest", false},
+                                                   {"DEST", false},
+                                                   {"long name dir", true},
+                                                   {"a\\b", false},
+                                                   {"a/b", true}}) {
+    fs::current_path(Host(c.directory));
+    dos::DosResult<std::string> current = dos::GetCurrentDirectory(0);
+    EXPECT_EQ(current.ok(), c.maps_back) << c.directory;
+    dos::DosResult<std::string> true_name = dos::TrueName(".");
+    EXPECT_EQ(true_name.ok(), c.maps_back) << c.directory;
+    if (current) {
+      dos::DosResult<dos::FileIdentity> back = dos::DirectoryIdentity("\\" + current.value());
+      ASSERT_TRUE(back) << c.directory;
+      EXPECT_EQ(back.value(), dos::DirectoryIdentity(".").value()) << c.directory;
+    }
+    EXPECT_EQ(dos::host::ReachOfDirectory(Host(c.directory).string()) ==
+                  dos::host::ProgramDirectory::MapsBack,
+              c.maps_back)
+        << c.directory;
+  }
+}
+
+// One directory, however it is reached, is one identity; a file or a missing name is none.
+TEST_F(RoundTrip, IdentityFollowsTheDirectoryNotItsSpelling) {
+  fs::create_directory(Host("real"));
+  fs::create_directory_symlink(Host("real"), Host("link"));
+  Touch("real/file");
+  dos::DosResult<dos::FileIdentity> real = dos::DirectoryIdentity("REAL");
+  ASSERT_TRUE(real);
+  for (std::string_view spelling : {"LINK", "link\\", ".\\REAL\\..\\LINK", "real\\."}) {
+    dos::DosResult<dos::FileIdentity> other = dos::DirectoryIdentity(spelling);
+    ASSERT_TRUE(other) << spelling;
+    EXPECT_EQ(other.value(), real.value()) << spelling;
+  }
+  EXPECT_FALSE(dos::DirectoryIdentity("REAL\\FILE"));
+  EXPECT_FALSE(dos::DirectoryIdentity("NOWHERE"));
+  EXPECT_FALSE(dos::DirectoryIdentity("NUL"));
+}
+
+}  // namespace

@@ -47,8 +47,8 @@ TEST_F(DosView, ShowsOnlyWhatDosCanName) {
   dos::DosResult<std::vector<FindEntry>> found = FindMatches(Dos("*.*"));
   ASSERT_TRUE(found);
   // "trailing." carries padding in its host name: no DOS text reaches it.
-  EXPECT_EQ(Names(found), (std::vector<std::string>{"EMPTY.TXT", "LINK", "OK~1.T$T", "README",
-                                                    "SUB", "TOFILE"}));
+  EXPECT_EQ(Names(found),
+            (std::vector<std::string>{"EMPTY.TXT", "LINK", "OK~1.T$T", "README", "SUB", "TOFILE"}));
   EXPECT_EQ(Entry(*found, "SUB")->attributes, dos::kAttrDirectory);
   EXPECT_EQ(Entry(*found, "LINK")->attributes, dos::kAttrDirectory);  // what it points to
   EXPECT_EQ(Entry(*found, "TOFILE")->attributes, dos::kAttrArchive);

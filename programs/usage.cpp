@@ -1,0 +1,93 @@
+#include "programs/usage.h"
+
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
+
+#ifndef PELL_VERSION
+#error "PELL_VERSION names the version the build makes"
+#endif
+
+namespace pell {
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr char kCarriageReturn = '\r';
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUsageSwitch = "/?";
+#ifdef PELL_GNU_OPTIONS
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
+#endif
+
+// The tail up to its carriage return, without the blanks before and after: blanks at the end
+// pad a directory name, so `--help ` would name the same directory as `--help`.
+std::string_view Request(std::string_view tail) {
+  tail = tail.substr(0, tail.find(kCarriageReturn));
+  size_t first = tail.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  return tail.substr(first, tail.find_last_not_of(kBlank) + 1 - first);
+}
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += kLineEnd;
+  }
+  return text;
+}
+
+}  // namespace
+
+TailRequest RequestOfTail(std::string_view command_tail) {
+  std::string_view request = Request(command_tail);
+  if (request == kUsageSwitch) return TailRequest::Usage;
+#ifdef PELL_GNU_OPTIONS
+  if (request == kHelpOption) return TailRequest::Usage;
+  if (request == kVersionOption) return TailRequest::Version;
+#endif
+  return TailRequest::Run;
+}
+
+std::string VersionText(const ProgramFacts& program) {
+  return std::string(program.command) + " " + PELL_VERSION + std::string(kLineEnd);
+}
+
+std::string UsageText(const ProgramFacts& program) {
+  std::string command(program.command);
+  return VersionText(program) +
+         Lines({
+             "Moves every zero-byte file of a directory into the current directory.",
+             "",
+             "Usage: " + command + " SOURCE-DIRECTORY",
+             "",
+             "Start it from the directory that is to receive the files. The whole command",
+             "line is the source directory; an empty one is \\, the root of drive C:.",
+             "It has " + std::string(program.interpreter) +
+                 " list the source into DIR1.LST, creates an empty file here",
+             "for each zero-byte file listed and has the interpreter delete that source file.",
+             "",
+#ifdef PELL_GNU_OPTIONS
+             "  " + command + " /?, --help   this text",
+             "  " + command + " --version    the version",
+             "  " + command + " ./--help     moves the files of a directory called --help",
+             "",
+             "On Linux, C: is the host root: " + command + " /tmp/src moves from /tmp/src.",
+             "Manual: man " + command + "    README: " PELL_DOC_DIR "/README.md",
+#else
+             "  " + command + " /?   this text",
+             "",
+             "README: DOC\\PELLAXO\\README.TXT",
+#endif
+         });
+}
+
+void AnswerUsageRequest(const ProgramFacts& program) {
+  TailRequest request = RequestOfTail(dos::CommandTail());
+  if (request == TailRequest::Run) return;
+  std::string text = request == TailRequest::Usage ? UsageText(program) : VersionText(program);
+  (void)dos::Write(dos::kStandardOutput, text.data(), static_cast<uint16_t>(text.size()));
+  dos::Terminate(0);
+}
+
+}  // namespace pell
