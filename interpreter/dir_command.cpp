@@ -106,8 +106,8 @@ void EmitEntry(const dos::FindEntry& entry, void* context) {
   bool directory = (entry.attributes & dos::kAttrDirectory) != 0;
   (directory ? listing.totals.directories : listing.totals.files) += 1;
   if (!directory) listing.totals.bytes += entry.size;
-  EmitLine(listing.output, listing.personality == Personality::Ndos ? NdosEntryLine(entry)
-                                                                    : PlainEntryLine(entry));
+  EmitLine(listing.output,
+           listing.personality == Personality::Ndos ? NdosEntryLine(entry) : PlainEntryLine(entry));
 }
 
 void EmitFooter(Personality personality, const ListingTotals& totals, Output& output) {

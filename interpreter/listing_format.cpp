@@ -53,7 +53,7 @@ std::string PlainEntryLine(const dos::FindEntry& entry) {
   std::string_view name = entry.name;
   // "." and ".." (the entries a DOS subdirectory begins with) are names, not extensions.
   size_t dot = name.find_first_not_of('.') == std::string_view::npos ? std::string_view::npos
-                                                                      : name.find('.');
+                                                                     : name.find('.');
   std::string_view base = name.substr(0, dot);
   std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
   std::string line =

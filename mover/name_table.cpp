@@ -23,7 +23,9 @@ struct Record {
 };
 static_assert(sizeof(Record) == kRecordBytes);
 
-uint32_t RecordAddress(size_t index) { return static_cast<uint32_t>(index * kRecordBytes); }
+uint32_t RecordAddress(size_t index) {
+  return static_cast<uint32_t>(index * kRecordBytes);
+}
 
 Record ReadRecord(size_t index) {
   Record record;

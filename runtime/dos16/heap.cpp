@@ -26,9 +26,15 @@ HeapState& Heap() {
   return heap;
 }
 
-uint32_t& HeaderAt(char* block) { return *reinterpret_cast<uint32_t*>(block); }
-uint32_t SizeOf(char* block) { return HeaderAt(block) & ~kInUse; }
-bool IsFree(char* block) { return (HeaderAt(block) & kInUse) == 0; }
+uint32_t& HeaderAt(char* block) {
+  return *reinterpret_cast<uint32_t*>(block);
+}
+uint32_t SizeOf(char* block) {
+  return HeaderAt(block) & ~kInUse;
+}
+bool IsFree(char* block) {
+  return (HeaderAt(block) & kInUse) == 0;
+}
 
 void PrepareHeap() {
   if (Heap().ready) return;
@@ -90,14 +96,30 @@ size_t NearHeapFree() {
   return total;
 }
 
-void SetOutOfMemoryHandler(OutOfMemoryHandler handler) { Heap().on_out_of_memory = handler; }
+void SetOutOfMemoryHandler(OutOfMemoryHandler handler) {
+  Heap().on_out_of_memory = handler;
+}
 
 }  // namespace dos16
 
-void* operator new(size_t bytes) { return AllocateOrFail(bytes); }
-void* operator new[](size_t bytes) { return AllocateOrFail(bytes); }
-void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
-void operator delete(void* pointer) noexcept { Release(pointer); }
-void operator delete[](void* pointer) noexcept { Release(pointer); }
-void operator delete(void* pointer, size_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, size_t) noexcept { Release(pointer); }
+void* operator new(size_t bytes) {
+  return AllocateOrFail(bytes);
+}
+void* operator new[](size_t bytes) {
+  return AllocateOrFail(bytes);
+}
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  return Allocate(bytes);
+}
+void operator delete(void* pointer) noexcept {
+  Release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+  Release(pointer);
+}
+void operator delete(void* pointer, size_t) noexcept {
+  Release(pointer);
+}
+void operator delete[](void* pointer, size_t) noexcept {
+  Release(pointer);
+}

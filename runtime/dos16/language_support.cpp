@@ -10,7 +10,9 @@ extern "C" char __heap_end[];
 
 namespace dos16 {
 
-uint16_t PspSegment() { return pell_psp_segment; }
+uint16_t PspSegment() {
+  return pell_psp_segment;
+}
 
 uint16_t DataSegment() {
   uint16_t segment;
@@ -51,20 +53,44 @@ void Abandon(const char* message) {
 }  // namespace dos16
 
 namespace std {
-[[noreturn]] void __throw_bad_alloc() { dos16::Abandon("Out of memory"); }
-[[noreturn]] void __throw_bad_array_new_length() { dos16::Abandon("Out of memory"); }
-[[noreturn]] void __throw_length_error(const char* what) { dos16::Abandon(what); }
-[[noreturn]] void __throw_logic_error(const char* what) { dos16::Abandon(what); }
-[[noreturn]] void __throw_out_of_range(const char* what) { dos16::Abandon(what); }
-[[noreturn]] void __throw_out_of_range_fmt(const char* what, ...) { dos16::Abandon(what); }
-[[noreturn]] void __throw_invalid_argument(const char* what) { dos16::Abandon(what); }
-[[noreturn]] void __throw_bad_function_call() { dos16::Abandon("bad function call"); }
+[[noreturn]] void __throw_bad_alloc() {
+  dos16::Abandon("Out of memory");
+}
+[[noreturn]] void __throw_bad_array_new_length() {
+  dos16::Abandon("Out of memory");
+}
+[[noreturn]] void __throw_length_error(const char* what) {
+  dos16::Abandon(what);
+}
+[[noreturn]] void __throw_logic_error(const char* what) {
+  dos16::Abandon(what);
+}
+[[noreturn]] void __throw_out_of_range(const char* what) {
+  dos16::Abandon(what);
+}
+[[noreturn]] void __throw_out_of_range_fmt(const char* what, ...) {
+  dos16::Abandon(what);
+}
+[[noreturn]] void __throw_invalid_argument(const char* what) {
+  dos16::Abandon(what);
+}
+[[noreturn]] void __throw_bad_function_call() {
+  dos16::Abandon("bad function call");
+}
 }  // namespace std
 
 extern "C" {
 void* __dso_handle = nullptr;
-int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
-int atexit(void (*)()) { return 0; }
-[[noreturn]] void abort() { dos16::Abandon("Abnormal program termination"); }
-void __cxa_pure_virtual() { dos16::Abandon("Pure virtual function call"); }
+int __cxa_atexit(void (*)(void*), void*, void*) {
+  return 0;
+}
+int atexit(void (*)()) {
+  return 0;
+}
+[[noreturn]] void abort() {
+  dos16::Abandon("Abnormal program termination");
+}
+void __cxa_pure_virtual() {
+  dos16::Abandon("Pure virtual function call");
+}
 }

@@ -51,8 +51,12 @@ size_t strlen(const char* text) {
   return length;
 }
 
-int abs(int value) { return value < 0 ? -value : value; }
+int abs(int value) {
+  return value < 0 ? -value : value;
+}
 
-double fabs(double value) { return __builtin_fabs(value); }
+double fabs(double value) {
+  return __builtin_fabs(value);
+}
 
 }  // extern "C"

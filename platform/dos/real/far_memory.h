@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // far_copy.S takes its arguments on the stack.
-extern "C" [[gnu::regparm(0)]] void pell_far_copy(uint16_t to_segment, uint16_t to_offset, uint16_t from_segment,
-                              uint16_t from_offset, uint16_t count);
+extern "C" [[gnu::regparm(0)]] void pell_far_copy(uint16_t to_segment, uint16_t to_offset,
+                                                  uint16_t from_segment, uint16_t from_offset,
+                                                  uint16_t count);
 
 namespace dos::real {
 

@@ -8,8 +8,8 @@
 namespace dos {
 namespace {
 
-constexpr size_t kDirectoryBuffer = 64;   // 47h: the longest current directory
-constexpr size_t kTrueNameBuffer = 128;   // 60h: the longest canonical path
+constexpr size_t kDirectoryBuffer = 64;  // 47h: the longest current directory
+constexpr size_t kTrueNameBuffer = 128;  // 60h: the longest canonical path
 // 4Eh: directories, hidden and system entries are found besides plain files; the caller filters.
 constexpr uint16_t kSearchAttributes = kAttrDirectory | kAttrHidden | kAttrSystem;
 
@@ -32,7 +32,9 @@ LastError& Last() {
   return last;
 }
 
-bool HasDos3() { return GetVersion().major >= 3; }
+bool HasDos3() {
+  return GetVersion().major >= 3;
+}
 
 DosResult<uint16_t> AxOrError(real::Registers& r) {
   real::Call(r);
@@ -64,7 +66,9 @@ FindEntry EntryOf(const FindArea& area) {
   return entry;
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // "D:\DIR\NAME" for a path on DOS 2: the drive and the current directory put in front of
 // what the path leaves out, in upper case, `/` as `\`.
@@ -341,6 +345,8 @@ ExtendedError GetExtendedError() {
   return error;
 }
 
-void RecordExtendedError(uint16_t code) { Last().code = code; }
+void RecordExtendedError(uint16_t code) {
+  Last().code = code;
+}
 
 }  // namespace dos

@@ -9,7 +9,8 @@
 // program's handler once the DOS call has returned (see interrupt21.cpp).
 //   AH: error type (bit 7: not a disk; bit 0: during a write)   DI low byte: error code
 //   BP:SI: the device driver's header, whose word at offset 4 is its attribute word
-//   AL on return: 3, Fail
+//   AL on return: Fail (3), or Ignore (0) before DOS 3, which knows no Fail; either way the
+//   program's handler reports the error once the call has returned.
         .globl  pell_critical_entry
 pell_critical_entry:
         pushw   %ds
@@ -26,8 +27,8 @@ pell_critical_entry:
         movb    $1, pell_critical_pending
         popw    %bx
         popw    %es
+        movb    pell_critical_answer, %al
         popw    %ds
-        movb    $3, %al
         iret
 
 // Traps: divide error, overflow and the floating-point emulator's interrupts. They come from
@@ -70,4 +71,7 @@ pell_critical_code:
         .space  1
         .globl  pell_critical_pending
 pell_critical_pending:
+        .space  1
+        .globl  pell_critical_answer
+pell_critical_answer:
         .space  1

@@ -20,6 +20,7 @@ extern uint16_t pell_critical_attributes;
 extern uint8_t pell_critical_type;
 extern uint8_t pell_critical_code;
 extern volatile uint8_t pell_critical_pending;
+extern uint8_t pell_critical_answer;
 }
 
 namespace dos {
@@ -30,7 +31,7 @@ constexpr uint8_t kOutputOnlyByte = 0xFF;     // 06h takes DL = FFh as "read a k
 
 using EntryPoint = void (*)();
 constexpr std::array<EntryPoint, 4> kTrapEntries = {pell_trap_entry_0, pell_trap_entry_1,
-                                                     pell_trap_entry_2, pell_trap_entry_3};
+                                                    pell_trap_entry_2, pell_trap_entry_3};
 
 struct MachineState {
   CriticalHandler critical_handler = nullptr;
@@ -109,6 +110,9 @@ Vector HandlerVector(TrapHandler handler) {
 
 Vector HandlerVector(CriticalHandler handler) {
   Machine().critical_handler = handler;
+  constexpr uint8_t kFirstVersionWithFail = 3;
+  pell_critical_answer = static_cast<uint8_t>(
+      GetVersion().major >= kFirstVersionWithFail ? CriticalAction::Fail : CriticalAction::Ignore);
   return CodeAddress(pell_critical_entry);
 }
 

@@ -10,6 +10,11 @@ namespace dos {
 namespace {
 
 constexpr uint16_t kArenaSizeOffset = 3;  // the block's size in an arena header (MCB)
+// The names may not take the memory that every interpreter call needs after them: beyond the
+// storage this much of the block stays free, so that a run short of memory ends with error 14
+// while it collects, before anything is created, and not at its next interpreter call. Our
+// interpreters need about 115 KiB; a DOS's own COMMAND.COM or NDOS less.
+constexpr uint32_t kKeptForInterpreter = 0x2000;  // paragraphs: 128 KiB
 
 struct ProgramMemory {
   uint16_t kept_beyond_image = 0;  // paragraphs beyond the data segment that must stay
@@ -47,7 +52,9 @@ MemoryAnswer MemoryCall(uint16_t ax, uint16_t bx, uint16_t es) {
 
 namespace real {
 
-void KeepBeyondImage(uint16_t paragraphs) { Memory().kept_beyond_image = paragraphs; }
+void KeepBeyondImage(uint16_t paragraphs) {
+  Memory().kept_beyond_image = paragraphs;
+}
 
 uint16_t FirstSegmentBeyondImage() {
   return static_cast<uint16_t>(dos16::PspSegment() + dos16::ProgramImageParagraphs());
@@ -84,7 +91,9 @@ MemoryAnswer AllocateBlock(uint16_t paragraphs) {
 }
 
 // 49h free (DOS 2.0+): ES the block's segment.
-MemoryAnswer FreeBlock(uint16_t segment) { return MemoryCall(0x4900, 0, segment); }
+MemoryAnswer FreeBlock(uint16_t segment) {
+  return MemoryCall(0x4900, 0, segment);
+}
 
 // The area begins at the first paragraph after the data segment; a byte's far address is that
 // segment plus its paragraph, and its offset within the paragraph.
@@ -92,7 +101,9 @@ bool ResizeBulkStorage(uint32_t bytes) {
   uint32_t paragraphs = (bytes + 15) / 16;
   uint32_t block = ProgramBlockParagraphs();
   uint32_t image = dos16::ProgramImageParagraphs();
-  if (block < image || paragraphs > block - image) return false;
+  if (block < image + kKeptForInterpreter || paragraphs > block - image - kKeptForInterpreter) {
+    return false;
+  }
   real::KeepBeyondImage(static_cast<uint16_t>(paragraphs));
   return true;
 }

@@ -13,12 +13,12 @@ extern "C" [[gnu::regparm(0)]] uint32_t pell_exec(const char* program, void* par
 namespace dos {
 namespace {
 
-constexpr uint16_t kTailOffset = 0x80;             // PSP: count byte, then the tail
+constexpr uint16_t kTailOffset = 0x80;  // PSP: count byte, then the tail
 constexpr uint16_t kTailBytes = 128;
 constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
 constexpr uint16_t kLongestEnvironment = 0x8000;  // DOS never makes one longer than 32 KiB
 constexpr char kTailEnd = '\r';
-constexpr size_t kFcbBytes = 37;                   // an unopened FCB with its record fields
+constexpr size_t kFcbBytes = 37;  // an unopened FCB with its record fields
 constexpr uint32_t kCarryBit = 0x10000;
 
 struct ProcessState {
@@ -97,9 +97,13 @@ void StartProcess(int, char**, std::string_view) {
 // DOS names its files itself; there is nothing to choose.
 void SetNameChecks(NameChecks) {}
 
-std::string_view CommandTail() { return Process().tail; }
+std::string_view CommandTail() {
+  return Process().tail;
+}
 
-std::string_view EnvironmentBlock() { return Process().environment; }
+std::string_view EnvironmentBlock() {
+  return Process().environment;
+}
 
 // 29h parse filename (DOS 1.0+): AL 01h (leading separators are skipped), DS:SI the text,
 // ES:DI the FCB; SI afterwards the first byte not used.
@@ -128,13 +132,24 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
   FillFcb(parameters.fcb1, fcb1);
   FillFcb(parameters.fcb2, fcb2);
   uint16_t data = dos16::DataSegment();
-  ExecBlock block{parameters.environment_segment, real::Offset(tail.data()), data,
-                  real::Offset(fcb1), data, real::Offset(fcb2), data};
+  ExecBlock block{parameters.environment_segment,
+                  real::Offset(tail.data()),
+                  data,
+                  real::Offset(fcb1),
+                  data,
+                  real::Offset(fcb2),
+                  data};
   uint32_t answer = pell_exec(name.data(), &block);
   if ((answer & kCarryBit) == 0) return {};
   real::Registers failed;
   failed.ax = static_cast<uint16_t>(answer);
   return real::ErrorOf(failed);
+}
+
+// The code segment is CS; a near return address is the offset in it.
+std::optional<CodeAddress> CodeAddressOf(const void* return_address) {
+  return CodeAddress{dos16::CodeSegment(),
+                     static_cast<uint16_t>(reinterpret_cast<uintptr_t>(return_address))};
 }
 
 // 4Dh return code of the child (DOS 2.0+): AL the code, AH how it ended.

@@ -14,18 +14,18 @@ namespace video {
 namespace {
 
 constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kVideoModeOffset = 0x49;     // byte: the current video mode
-constexpr uint16_t kColumnsOffset = 0x4A;       // word: columns of the text mode
-constexpr uint16_t kPageStartOffset = 0x4E;     // word: the active page's offset in display memory
-constexpr uint16_t kActivePageOffset = 0x62;    // byte: the active page
-constexpr uint16_t kLastRowOffset = 0x84;       // byte: rows - 1 (EGA and later; 0 before)
+constexpr uint16_t kVideoModeOffset = 0x49;   // byte: the current video mode
+constexpr uint16_t kColumnsOffset = 0x4A;     // word: columns of the text mode
+constexpr uint16_t kPageStartOffset = 0x4E;   // word: the active page's offset in display memory
+constexpr uint16_t kActivePageOffset = 0x62;  // byte: the active page
+constexpr uint16_t kLastRowOffset = 0x84;     // byte: rows - 1 (EGA and later; 0 before)
 constexpr uint16_t kColourTextSegment = 0xB800;
 constexpr uint16_t kMonochromeTextSegment = 0xB000;
 constexpr uint8_t kMonochromeMode = 7;
 constexpr int kDefaultRows = 25;
 constexpr int kDefaultColumns = 80;
-constexpr uint8_t kAttribute = 0x07;            // light grey on black
-constexpr uint16_t kHiddenCursor = 0x2000;      // start line with bit 5 set: no cursor
+constexpr uint8_t kAttribute = 0x07;        // light grey on black
+constexpr uint16_t kHiddenCursor = 0x2000;  // start line with bit 5 set: no cursor
 constexpr size_t kRowCells = 132;
 
 struct Screen {
@@ -72,7 +72,9 @@ Screen& TheScreen() {
   return screen;
 }
 
-int LastTextRow() { return TheScreen().rows - 2; }
+int LastTextRow() {
+  return TheScreen().rows - 2;
+}
 
 // int 10h AH=03h read cursor: BH page; DH row, DL column, CX the shape.
 Cursor ReadCursor(uint16_t* shape = nullptr) {
@@ -134,8 +136,12 @@ bool IsConsole(dos::Handle handle) {
 
 }  // namespace
 
-bool InputIsTerminal() { return IsConsole(dos::kStandardInput); }
-bool OutputIsTerminal() { return IsConsole(dos::kStandardOutput); }
+bool InputIsTerminal() {
+  return IsConsole(dos::kStandardInput);
+}
+bool OutputIsTerminal() {
+  return IsConsole(dos::kStandardOutput);
+}
 
 // The console never hands more than a line's worth between line ends; what would pass the
 // last column stays in it.
@@ -165,9 +171,13 @@ void NextLine() {
 }
 
 // 02h display output (DOS 1.0+): DL 07h sounds the bell.
-void Bell() { dos::DirectConsoleOutput(0x07); }
+void Bell() {
+  dos::DirectConsoleOutput(0x07);
+}
 
-void HomeCursor() { PlaceCursor(Cursor{0, 0}); }
+void HomeCursor() {
+  PlaceCursor(Cursor{0, 0});
+}
 
 void ClearScreen() {
   ScrollTextWindow(0);
@@ -219,7 +229,9 @@ std::optional<CursorPosition> AskCursorPosition(std::chrono::milliseconds) {
 }
 
 // The console's rows: the text window's.
-int ScreenRows() { return TheScreen().rows - 1; }
+int ScreenRows() {
+  return TheScreen().rows - 1;
+}
 
 // int 16h AH=01h key waiting (ZF clear when one is), AH=00h take a key: AL its character.
 uint8_t FlushAndReadKey() {
