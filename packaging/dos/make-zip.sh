@@ -4,7 +4,7 @@
 #
 #   APPINFO/PELLAXO.LSM     the Begin3 ... End description
 #   BIN/PELLAXO.EXE  BIN/PELLUXO.EXE  BIN/PELLCMD.COM  BIN/PELLNDOS.COM
-#   DOC/PELLAXO/README.TXT
+#   DOC/PELLAXO/README.TXT  DOC/PELLAXO/LICENSE.TXT (the Expat license of packaging/copyright)
 #
 #   make-zip.sh version entered-date dos-build-dir output.zip
 #
@@ -30,6 +30,15 @@ done
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" -e 's/$/\r/' "$here/PELLAXO.LSM.in" \
   > "$stage/APPINFO/PELLAXO.LSM"
 sed -e 's/$/\r/' "$here/README.TXT" > "$stage/DOC/PELLAXO/README.TXT"
+# The license asks that its notice travel with every copy.
+{
+  grep -m1 '^Copyright:' "$here/../copyright" | sed 's/^Copyright: */Copyright (c) /'
+  echo
+  # The text of the last "License: Expat" paragraph: its lines lose their leading blank, and a
+  # lone full stop stands for an empty line.
+  awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+    "$here/../copyright" | sed -e 's/^ //' -e 's/^\.$//'
+} | sed -e 's/$/\r/' > "$stage/DOC/PELLAXO/LICENSE.TXT"
 
 # The same inputs make the same ZIP: fixed times, no extra host attributes, fixed order.
 find "$stage" -exec touch -d "$date 00:00:00" {} +
@@ -37,4 +46,4 @@ output_dir=$(cd "$(dirname "$output")" && pwd)
 rm -f "$output"
 (cd "$stage" && zip -q -X -D "$output_dir/$(basename "$output")" \
   APPINFO/PELLAXO.LSM BIN/PELLAXO.EXE BIN/PELLUXO.EXE BIN/PELLCMD.COM BIN/PELLNDOS.COM \
-  DOC/PELLAXO/README.TXT)
+  DOC/PELLAXO/README.TXT DOC/PELLAXO/LICENSE.TXT)

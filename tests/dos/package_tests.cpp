@@ -3,6 +3,7 @@
 // it moving files under DOSBox straight out of the unzipped tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -22,7 +23,8 @@ using testing_support::TempDir;
 
 const std::vector<std::string> kContents = {"APPINFO/PELLAXO.LSM", "BIN/PELLAXO.EXE",
                                             "BIN/PELLUXO.EXE",     "BIN/PELLCMD.COM",
-                                            "BIN/PELLNDOS.COM",    "DOC/PELLAXO/README.TXT"};
+                                            "BIN/PELLNDOS.COM",    "DOC/PELLAXO/README.TXT",
+                                            "DOC/PELLAXO/LICENSE.TXT"};
 
 testing_support::RunResult RunTool(const std::string& program, std::vector<std::string> args,
                                    const fs::path& directory = {}) {
@@ -79,7 +81,7 @@ std::string WhyNoZipTools() {
 #define SKIP_WITHOUT_ZIP_TOOLS() \
   if (const std::string why = WhyNoZipTools(); !why.empty()) GTEST_SKIP() << why
 
-TEST(DosZip, ListsTheSixFiles_AllEightDotThree_NoCommandCom) {
+TEST(DosZip, ListsItsSevenFiles_AllEightDotThree_NoCommandCom) {
   SKIP_WITHOUT_DOS_BUILD();
   SKIP_WITHOUT_ZIP_TOOLS();
   TempDir dir;
@@ -162,6 +164,23 @@ TEST(DosZip, ReadmeHasCrLfLineEnds_AndTheComspecCaution) {
   for (const char* text : {"COMSPEC caution", "PELLCMD.COM", "PELLNDOS.COM", "DOSBox", "NDOS"}) {
     EXPECT_NE(readme.find(text), std::string::npos) << text;
   }
+}
+
+// The license travels with the programs, as it asks, with DOS line ends.
+TEST(DosZip, LicenseTextWithTheCopyrightNotice) {
+  SKIP_WITHOUT_DOS_BUILD();
+  SKIP_WITHOUT_ZIP_TOOLS();
+  TempDir dir;
+  std::string error;
+  const std::string zip = MakeZip(dir.path(), &error);
+  ASSERT_EQ(error, "");
+  const std::string license =
+      RunTool("/usr/bin/unzip", {"-p", zip, "DOC/PELLAXO/LICENSE.TXT"}).output;
+  EXPECT_TRUE(license.starts_with("Copyright (c) ")) << license;
+  EXPECT_NE(license.find("\r\nPermission is hereby granted, free of charge"), std::string::npos);
+  EXPECT_TRUE(license.ends_with("SOFTWARE.\r\n")) << license;
+  EXPECT_EQ(std::count(license.begin(), license.end(), '\n'),
+            std::count(license.begin(), license.end(), '\r'));
 }
 
 // Unzipped into an empty drive, the programs there move files with the stand-ins there
