@@ -21,10 +21,9 @@ using namespace dos_testing;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
-const std::vector<std::string> kContents = {"APPINFO/PELLAXO.LSM", "BIN/PELLAXO.EXE",
-                                            "BIN/PELLUXO.EXE",     "BIN/PELLCMD.COM",
-                                            "BIN/PELLNDOS.COM",    "DOC/PELLAXO/README.TXT",
-                                            "DOC/PELLAXO/LICENSE.TXT"};
+const std::vector<std::string> kContents = {
+    "APPINFO/PELLAXO.LSM", "BIN/PELLAXO.EXE",        "BIN/PELLUXO.EXE",        "BIN/PELLCMD.COM",
+    "BIN/PELLNDOS.COM",    "DOC/PELLAXO/README.TXT", "DOC/PELLAXO/LICENSE.TXT"};
 
 testing_support::RunResult RunTool(const std::string& program, std::vector<std::string> args,
                                    const fs::path& directory = {}) {

@@ -244,8 +244,8 @@ TEST(DosScreen, KeyPrompt_KeyTypedAheadDoesNotEndTheWait) {
     const auto waiting = ReadScreenDump(results[i].dos_dir / "WAIT.BIN");
     ASSERT_TRUE(waiting) << cases[i].label;
     EXPECT_EQ(waiting->keys_typed, 1) << cases[i].label;
-    EXPECT_EQ(WithoutErrorLocation(waiting->Row(static_cast<int>(
-                  ReportLines(results[i].linux_report).size() + 1))),
+    EXPECT_EQ(WithoutErrorLocation(
+                  waiting->Row(static_cast<int>(ReportLines(results[i].linux_report).size() + 1))),
               kPrompt)
         << cases[i].label;
     EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
