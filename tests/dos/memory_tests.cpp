@@ -41,26 +41,35 @@ std::vector<File> NamesStandingInTheDestination(int count, const std::vector<int
 
 TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
   SKIP_WITHOUT_DOS_BUILD();
-  PairedCase c;
-  c.label = "PELLAXO: 10,000 names, 550 KB free";
-  c.files = NamesStandingInTheDestination(kNames, kMoved);
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c;
+    c.label = program.name + ": 10,000 names, 550 KB free";
+    c.program = program;
+    c.files = NamesStandingInTheDestination(kNames, kMoved);
+    cases.push_back(c);
+  }
   DosBox dosbox;
   dosbox.Line("D:\\MEMHOLD 550");
   dosbox.Line("D:\\MEMFREE FREE.TXT");
   std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, {c}, &failure, 280s);
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure, 280s);
   ASSERT_EQ(failure, "");
   EXPECT_EQ(ReadNumber(dosbox.C() / "FREE.TXT"), 550 * 64);
-  ExpectSameAsLinux(results[0], c.label);
-  EXPECT_NE(results[0].dos_report.find("has moved  3  files"), std::string::npos)
-      << results[0].dos_report;
-  EXPECT_EQ(results[0].dos_level, 0);
-  for (const char* name : {"N00001.TXT", "N05000.TXT", "N10000.TXT"}) {
-    EXPECT_EQ(results[0].dos_after.count(std::string("DEST/") + name), 1u) << name;
-    EXPECT_EQ(results[0].dos_after.count(std::string("SRC/") + name), 0u) << name;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const PairedResult& result = results[i];
+    ExpectSameAsLinux(result, cases[i].label);
+    EXPECT_NE(result.dos_report.find("has moved  3  files"), std::string::npos)
+        << cases[i].label << "\n"
+        << result.dos_report;
+    EXPECT_EQ(result.dos_level, 0) << cases[i].label;
+    for (const char* name : {"N00001.TXT", "N05000.TXT", "N10000.TXT"}) {
+      EXPECT_EQ(result.dos_after.count(std::string("DEST/") + name), 1u) << name;
+      EXPECT_EQ(result.dos_after.count(std::string("SRC/") + name), 0u) << name;
+    }
+    EXPECT_EQ(result.dos_after.at("SRC/N09999.TXT"), "");
+    EXPECT_EQ(result.dos_after.at("DEST/N09999.TXT"), "here");
   }
-  EXPECT_EQ(results[0].dos_after.at("SRC/N09999.TXT"), "");
-  EXPECT_EQ(results[0].dos_after.at("DEST/N09999.TXT"), "here");
 }
 
 // Free memory enough for the program and its interpreter, but not for 10,000 names. From
