@@ -72,11 +72,10 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
   }
 }
 
-// Free memory enough for the program and its interpreter, but not for 10,000 names. From
-// the memory sweep (tests/dos/bench/memory-sweep.sh -p -n 10000): a run of 7 files needs
-// about 220 KB; 10,000 names end with error 14 up to about 260 KB, and from there to about
-// 350 KB they fit but leave too little for the interpreter (error 7); 400 KB run through.
-constexpr int kTightKilobytes = 240;
+// Free memory enough for the program, but not for 10,000 names. From the memory sweep
+// (tests/dos/bench/memory-sweep.sh): a run of 7 files needs about 245 KB (the names must leave
+// room for the interpreter calls), 10,000 names about 405 KB.
+constexpr int kTightKilobytes = 300;
 
 TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
   SKIP_WITHOUT_DOS_BUILD();
@@ -92,10 +91,18 @@ TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
     std::erase_if(c.files, [](const File& file) { return file.path.starts_with("DEST/N"); });
     cases.push_back(c);
   }
+  // In the same memory a few names fit: it is the number of names that does not.
+  PairedCase few;
+  few.label = "PELLAXO: 7 names in " + std::to_string(kTightKilobytes) + " KB";
+  few.files = {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}, {"SRC/C.TXT", ""}, {"SRC/D.TXT", ""},
+               {"SRC/E.TXT", ""}, {"SRC/F.TXT", ""}, {"SRC/G.TXT", ""}};
+  cases.push_back(few);
   std::string failure;
   const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure, 280s);
   ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
+  ExpectSameAsLinux(results.back(), few.label);
+  EXPECT_EQ(results.back().dos_level, 0);
+  for (size_t i = 0; i + 1 < cases.size(); ++i) {
     // No Linux run reaches this: the report is the Linux head and the error line.
     const std::string& report = results[i].dos_report;
     const std::string head =
