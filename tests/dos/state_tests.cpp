@@ -79,8 +79,7 @@ TEST(DosState, VectorsAndCtrlBreakFlagAsBefore) {
       }
     }
   }
-  DosBox dosbox;
-  dosbox.Line("D:\\KEYTYPE");  // resident before the first dump, so it is in both
+  DosBox dosbox;  // KEYTYPE resident before the first dump, so it is in both
   std::string failure;
   const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
   ASSERT_EQ(failure, "");
@@ -190,7 +189,6 @@ TEST(DosScreen, KeyPrompt_CursorHiddenWhileItWaits_OneKeyEndsIt) {
   no_prompt.dos_after = {"D:\\KEYTYPE /D ..\\WAIT.BIN", "D:\\SCRDUMP ..\\AFTER.BIN"};
 
   DosBox dosbox;
-  dosbox.Line("D:\\KEYTYPE");
   std::string failure;
   std::vector<PairedCase> all = cases;
   all.push_back(no_prompt);
@@ -236,7 +234,6 @@ TEST(DosScreen, KeyPrompt_KeyTypedAheadDoesNotEndTheWait) {
     cases.push_back(c);
   }
   DosBox dosbox;
-  dosbox.Line("D:\\KEYTYPE");
   std::string failure;
   const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
   ASSERT_EQ(failure, "");

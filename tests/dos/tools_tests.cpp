@@ -27,7 +27,7 @@ TEST(ErrorLevelBatch, WritesTheExactLevel) {
 
 TEST(VecDump, SameTwiceInARow_AndAHookShowsAsItsVector) {
   SKIP_WITHOUT_DOSBOX();
-  DosBox dosbox;
+  DosBox dosbox(DosBox::KeyTyper::kNone);
   dosbox.Line("D:\\VECDUMP A.BIN");
   dosbox.Line("D:\\VECDUMP B.BIN");
   dosbox.Line("D:\\KEYTYPE");
@@ -96,7 +96,7 @@ TEST(ScrDump, RowsCursorAndMode) {
 // PAUSE waits for a key: with KEYTYPE resident it gets one, and the batch goes on.
 TEST(KeyType, EndsEachKeyWait_AndKeepsTheScreenOfThatMoment) {
   SKIP_WITHOUT_DOSBOX();
-  DosBox dosbox;
+  DosBox dosbox(DosBox::KeyTyper::kNone);
   dosbox.Line("D:\\KEYTYPE");
   dosbox.Line("D:\\KEYTYPE");  // a second start finds the first resident and stays out
   dosbox.Line("CLS");
@@ -123,7 +123,7 @@ TEST(KeyType, EndsEachKeyWait_AndKeepsTheScreenOfThatMoment) {
 // A key put into the buffer ahead is what the next key read gets: no wait, nothing typed.
 TEST(KeyType, KeyTypedAhead_EndsTheNextWaitWithoutATypedKey) {
   SKIP_WITHOUT_DOSBOX();
-  DosBox dosbox;
+  DosBox dosbox(DosBox::KeyTyper::kNone);
   dosbox.Line("D:\\KEYTYPE");
   dosbox.Line("D:\\KEYTYPE /P");
   dosbox.Line("PAUSE");

@@ -83,7 +83,7 @@ std::string WhyNoDosBuild() {
   return "";
 }
 
-DosBox::DosBox() {
+void DosBox::CopyDrive() {
   for (const fs::directory_entry& tool : fs::directory_iterator(ToolsDir())) {
     if (tool.path().extension() == ".COM") fs::copy_file(tool.path(), D() / tool.path().filename());
   }
@@ -96,6 +96,7 @@ DosBox::DosBox() {
 
 std::string DosBox::Run(std::chrono::seconds limit) {
   std::string batch = "@ECHO OFF\r\n";
+  if (key_typer_ == KeyTyper::kResident) batch += "D:\\KEYTYPE\r\n";
   for (const std::string& line : lines_) batch += line + "\r\n";
   testing_support::WriteFile(C() / "RUN.BAT", batch);
 

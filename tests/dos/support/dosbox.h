@@ -59,7 +59,10 @@ inline void PrintTo(const DosProgram& program, std::ostream* out) {
 // collected and run by Run(), in C:\ at first.
 class DosBox {
  public:
-  DosBox();
+  // Whether KEYTYPE is made resident before the first line, so that no key prompt waits for a
+  // key that never comes (the default), or left to the lines.
+  enum class KeyTyper { kResident, kNone };
+  explicit DosBox(KeyTyper typer = KeyTyper::kResident) : key_typer_(typer) { CopyDrive(); }
   const fs::path& C() const { return c_.path(); }
   const fs::path& D() const { return d_.path(); }
   // Mounts one more host directory as the next drive (E:, F:, ...).
@@ -72,6 +75,9 @@ class DosBox {
   std::string Run(std::chrono::seconds limit = 120s);
 
  private:
+  void CopyDrive();
+
+  KeyTyper key_typer_;
   testing_support::TempDir c_;
   testing_support::TempDir d_;
   testing_support::TempDir scratch_;
