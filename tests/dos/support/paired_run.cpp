@@ -6,14 +6,6 @@ namespace dos_testing {
 
 namespace {
 
-std::string DosPath(const std::string& path) {
-  std::string dos = path;
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-  }
-  return dos;
-}
-
 testing_support::RunResult RunOnLinux(const PairedCase& c, const fs::path& root) {
   testing_support::ProgramRun run;
   run.path = testing_support::BuiltProgram(c.program.linux_file);
@@ -67,7 +59,7 @@ std::vector<PairedResult> RunPaired(DosBox& dosbox, const std::vector<PairedCase
     dosbox.Line("SET COMSPEC=" +
                 (c.comspec.empty() ? c.dos_program_dir + c.program.interpreter : c.comspec));
     for (const std::string& line : c.dos_before) dosbox.Line(line);
-    dosbox.Line(c.dos_program_dir + c.program.executable + " " + DosPath(c.tail) +
+    dosbox.Line(c.dos_program_dir + c.program.executable + " " + c.tail +
                 (c.dos_redirections.empty() ? "" : " " + c.dos_redirections));
     dosbox.SaveErrorLevel("..\\LEVEL.TXT");
     for (const std::string& line : c.dos_after) dosbox.Line(line);
