@@ -5,6 +5,7 @@
 // moment a key prompt waits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,115 @@ TEST(DosScreen, KeyPrompt_KeyTypedAheadDoesNotEndTheWait) {
               kPrompt)
         << cases[i].label;
     EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The text screen as the run sequence and an interpreter that writes to it leave it: the
+// program's line ends scroll rows 1 to 24 only; DOS's own output (the interpreter's) scrolls
+// the whole screen at its last row.
+class ScreenModel {
+ public:
+  void ProgramLine(const std::string& text) {
+    Put(text);
+    ProgramLineEnd();
+  }
+  // A line end from row 24 or from below the text area: rows 1 to 24 scroll.
+  void ProgramLineEnd() {
+    column_ = 0;
+    if (row_ >= kLastTextRow) {
+      Scroll(kLastTextRow);
+      row_ = kLastTextRow;
+    } else {
+      ++row_;
+    }
+  }
+  void InterpreterLine(const std::string& text) {
+    Put(text);
+    column_ = 0;
+    if (row_ == kLastRow) {
+      Scroll(kLastRow);
+    } else {
+      ++row_;
+    }
+  }
+  // Back from an interpreter that left the cursor below the text window: a line end first.
+  void TakeBack() {
+    if (row_ > kLastTextRow) ProgramLineEnd();
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (std::string row : rows_) {
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  int row() const { return row_; }
+
+ private:
+  static constexpr int kLastTextRow = 23;  // 0-based: the 24th row
+  static constexpr int kLastRow = 24;
+  void Put(const std::string& text) {
+    std::string& row = rows_[row_];
+    if (row.size() < column_ + text.size()) row.resize(column_ + text.size(), ' ');
+    row.replace(column_, text.size(), text);
+    column_ += text.size();
+  }
+  void Scroll(int last) {
+    for (int row = 0; row < last; ++row) rows_[row] = rows_[row + 1];
+    rows_[last].clear();
+  }
+  std::array<std::string, 25> rows_;
+  int row_ = 0;
+  size_t column_ = 0;
+};
+
+// NOISY, named in COMSPEC, writes 25 lines before it runs the real interpreter, so every
+// interpreter call leaves the cursor on the screen's last row, below the text window. The
+// program then ends the line first: its next output comes on row 24, and row 25 is never
+// written by it.
+TEST(DosScreen, InterpreterLeavesTheCursorBelowTheWindow_LineEndFirst) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c = OnScreen(Complete(program, "an interpreter that writes 25 lines"));
+    c.dos_before = {"SET NOISYRUN=D:\\" + program.interpreter, "SET COMSPEC=D:\\NOISY.COM", "CLS"};
+    c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
+    cases.push_back(c);
+  }
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_EQ(results[i].dos_after, results[i].linux_after) << cases[i].label;  // moved
+    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(after) << cases[i].label;
+    // The run sequence calls the interpreter after the 4th line of the report (the listing),
+    // after the 6th (deleting DIR1.LST) and after the 10th once for each moved file.
+    const std::vector<std::string> lines = ReportLines(results[i].linux_report);
+    ASSERT_EQ(lines.size(), 14u) << results[i].linux_report;
+    const size_t moved = 2;
+    ScreenModel expected;
+    auto call = [&] {
+      for (int n = 1; n <= 25; ++n) {
+        expected.InterpreterLine("NOISY " + std::string(n < 10 ? "0" : "") + std::to_string(n));
+      }
+      expected.TakeBack();
+    };
+    for (size_t line = 0; line < lines.size(); ++line) {
+      expected.ProgramLine(lines[line]);
+      if (line == 3 || line == 5) call();
+      if (line == 9) {
+        for (size_t file = 0; file < moved; ++file) call();
+      }
+    }
+    EXPECT_EQ(Rows(*after, 25), expected.Rows()) << cases[i].label;
+    EXPECT_EQ(after->cursor_row, expected.row()) << cases[i].label;
   }
 }
 
