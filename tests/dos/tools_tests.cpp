@@ -194,3 +194,29 @@ TEST(TailDump, RedirectionLeavesNoBlankInTheTail) {
 }
 
 }  // namespace
+
+namespace {
+
+// NOISY writes its 25 lines, leaving the cursor on the last row, and then runs the program
+// in NOISYRUN with its own command tail, unchanged.
+TEST(Noisy, WritesItsLinesThenRunsTheNamedProgramWithTheSameTail) {
+  SKIP_WITHOUT_DOSBOX();
+  DosBox dosbox;
+  dosbox.Line("CLS");
+  dosbox.Line("SET NOISYRUN=D:\\TAILDUMP.COM");
+  dosbox.Line("D:\\NOISY /C DEL X.TXT");
+  dosbox.Line("D:\\SCRDUMP SCREEN.BIN");
+  dosbox.Line("SET NOISYRUN=");
+  dosbox.Line("D:\\NOISY /C DEL X.TXT > NUL");
+  dosbox.SaveErrorLevel("WITHOUT.TXT");
+  ASSERT_EQ(dosbox.Run(), "");
+  EXPECT_EQ(ReadIfExists(dosbox.C() / "TAIL.BIN"), std::string("\x0d /C DEL X.TXT\r"));
+  const auto screen = ReadScreenDump(dosbox.C() / "SCREEN.BIN");
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->Row(0), "NOISY 02");
+  EXPECT_EQ(screen->Row(23), "NOISY 25");
+  EXPECT_EQ(screen->cursor_row, 24);
+  EXPECT_EQ(ReadErrorLevel(dosbox.C() / "WITHOUT.TXT"), 2);  // no NOISYRUN: it says so
+}
+
+}  // namespace
