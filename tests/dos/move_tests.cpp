@@ -120,3 +120,36 @@ TEST(DosMove, MixOfNames_BothPrograms) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without COMSPEC a DOS program starts \COMMAND.COM of the current drive. Here that is a
+// copy of the plain stand-in, put there for the one case (DOSBox reloads nothing from it);
+// where it is missing the run ends as when COMSPEC names no file. (On Linux the programs
+// then find their interpreter beside themselves, so the Linux side of the first case leaves
+// COMSPEC unset, and of the second names no file.)
+TEST(DosMove, WithoutComspec_CommandComOfTheRootIsStarted) {
+  SKIP_WITHOUT_DOS_BUILD();
+  PairedCase present;
+  present.label = "PELLAXO without COMSPEC, C:\\COMMAND.COM present";
+  present.files = ZeroByteFiles(3);
+  present.dos_before = {"COPY D:\\PELLCMD.COM C:\\COMMAND.COM > NUL", "SET COMSPEC="};
+  present.dos_after = {"DEL C:\\COMMAND.COM"};
+  PairedCase missing;
+  missing.label = "PELLAXO without COMSPEC, no C:\\COMMAND.COM";
+  missing.files = ZeroByteFiles(3);
+  missing.comspec = "C:\\NO\\SUCH.COM";
+  missing.dos_before = {"SET COMSPEC="};
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, {present, missing}, &failure);
+  ASSERT_EQ(failure, "");
+  ExpectSameAsLinux(results[0], present.label);
+  EXPECT_EQ(results[0].dos_level, 0);
+  EXPECT_EQ(results[0].dos_after.count("DEST/Z0003.TXT"), 1u);
+  ExpectSameAsLinux(results[1], missing.label);
+  EXPECT_EQ(results[1].dos_level, 1);
+  EXPECT_EQ(results[1].dos_after, results[1].before);
+}
+
+}  // namespace
