@@ -360,3 +360,37 @@ TEST(DosScreen, InterpreterLeavesTheCursorBelowTheWindow_LineEndFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Redirected, the report goes to the file only: the screen and the cursor stay as they were,
+// for a complete run and for an error report alike.
+TEST(DosScreen, Redirected_TheScreenIsNotTouched) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (PairedCase c :
+         {Complete(program, "complete, redirected"), Failing(program, "error, redirected")}) {
+      c.dos_before = {"CLS", "ECHO before", "D:\\SCRDUMP ..\\BEFORE.BIN"};
+      c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
+      cases.push_back(c);
+    }
+  }
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto before = ReadScreenDump(results[i].dos_dir / "BEFORE.BIN");
+    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(before && after) << cases[i].label;
+    EXPECT_EQ(after->cells, before->cells) << cases[i].label;
+    EXPECT_EQ(after->cursor_row, before->cursor_row) << cases[i].label;
+    EXPECT_EQ(after->cursor_column, before->cursor_column) << cases[i].label;
+    EXPECT_EQ(after->cursor_start, before->cursor_start) << cases[i].label;
+    EXPECT_EQ(after->cursor_end, before->cursor_end) << cases[i].label;
+    ExpectSameAsLinux(results[i], cases[i].label);
+  }
+}
+
+}  // namespace
