@@ -394,3 +394,45 @@ TEST(DosScreen, Redirected_TheScreenIsNotTouched) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line longer than the screen is wide continues on the next row after its 80th character;
+// redirected, it stays one line. The source here is 85 characters long, too long for a DOS
+// path, so the run ends with an error report (and its key prompt, which KEYTYPE answers).
+TEST(DosScreen, TargetLongerThanARowWrapsOnTheScreenOnly) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::string tail = "..\\SRC";
+  for (int i = 0; i < 8; ++i) tail += "\\ABCDEFGH";
+  tail += "\\ABCDEF";
+  PairedCase on_screen = OnScreen(Complete(kPellaxo, "85 characters, on the screen"));
+  on_screen.tail = tail;
+  on_screen.dos_before = {"CLS"};
+  on_screen.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
+  PairedCase redirected = Complete(kPellaxo, "85 characters, redirected");
+  redirected.tail = tail;
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, {on_screen, redirected}, &failure);
+  ASSERT_EQ(failure, "");
+  ExpectSameAsLinux(results[1], redirected.label);
+
+  std::vector<std::string> rows;
+  for (const std::string& line : Masked(ReportLines(results[0].linux_report))) {
+    for (size_t start = 0; start == 0 || start < line.size(); start += 80) {
+      std::string row = line.substr(start, 80);
+      while (!row.empty() && row.back() == ' ') row.pop_back();  // as Row() reads it
+      rows.push_back(row);
+    }
+  }
+  rows.push_back("");
+  rows.push_back(kPrompt);
+  rows.push_back("");
+  const auto after = ReadScreenDump(results[0].dos_dir / "AFTER.BIN");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(Rows(*after, static_cast<int>(rows.size())), rows);
+  EXPECT_EQ(rows[3].size(), 80u);  // the fixture: the target fills a row and goes on
+  EXPECT_EQ(rows[4], "BCDEF\\");
+}
+
+}  // namespace
