@@ -105,9 +105,14 @@ std::optional<dos::FindEntry> SourceEntry(std::string_view target_directory,
 // A delete goes out only for what the listing showed: an empty file of that name, found by the
 // full check (so the name means that one file), in the very directory that was listed. Anything
 // else (gone, ambiguous, written to, or now in another directory) is kept.
-bool SourceIsStillTheEmptyFile(const RunState& state, std::string_view name) {
+// Whether the target directory's text still names the directory that was listed.
+bool NamesTheListedDirectory(const RunState& state) {
   dos::DosResult<dos::FileIdentity> directory = dos::DirectoryIdentity(state.target_directory);
-  if (!directory || !(directory.value() == state.source_identity)) return false;
+  return directory && directory.value() == state.source_identity;
+}
+
+bool SourceIsStillTheEmptyFile(const RunState& state, std::string_view name) {
+  if (!NamesTheListedDirectory(state)) return false;
   std::optional<dos::FindEntry> entry = SourceEntry(state.target_directory, name);
   return entry && (entry->attributes & dos::kAttrDirectory) == 0 && entry->size == 0;
 }
@@ -172,9 +177,13 @@ void RunDeletePhase(RunState& state) {
     state.command_text = std::move(*command);
     EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
     RunCommand(state.command_text);
-    // Moved when the source is gone: a delete the interpreter refused leaves it, uncounted.
+    // Moved when the source is gone from the listed directory: a delete the interpreter refused
+    // leaves it, uncounted. Where the directory's text names another directory by now, the look
+    // cannot tell, and the name is not counted.
     EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
-    if (!SourceEntry(state.target_directory, named.name)) state.files_moved += 1;
+    if (NamesTheListedDirectory(state) && !SourceEntry(state.target_directory, named.name)) {
+      state.files_moved += 1;
+    }
   }
 }
 

@@ -50,6 +50,8 @@ struct Entry {
 };
 
 bool LookAt(const std::string& directory, std::string name, std::vector<Entry>& found) {
+  // The directory's own "." and ".." are no entries of it.
+  if (name == "." || name == "..") return false;
   Entry entry{std::move(name), {}};
   if (lstat(JoinHost(directory, entry.name).c_str(), &entry.status) != 0) return false;
   found.push_back(std::move(entry));
@@ -89,12 +91,15 @@ std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct sta
 
 // The fixed preference of a one-command process: the upper-case spelling, then the lower-case
 // one, then whatever a read of the directory finds. When one entry alone equals the key, this is
-// that entry, as the full check would say.
+// that entry, as the full check would say. Where both plain spellings stand, both are given (the
+// name means neither): the programs write names in upper case, so an upper-case twin made beside
+// a lower-case host name since the program's check is refused here instead of taken.
 std::vector<Entry> PreferredEntry(const std::string& directory, std::string_view key) {
   std::vector<Entry> found;
-  if (LookAt(directory, std::string(key), found)) return found;
   std::string lower = LowerAscii(key);
+  bool upper_there = LookAt(directory, std::string(key), found);
   if (lower != key && LookAt(directory, std::move(lower), found)) return found;
+  if (upper_there) return found;
   return ScanForKey(directory, key);
 }
 
@@ -108,9 +113,11 @@ bool NamesAnEntryAsWritten(const std::string& directory, const struct stat& iden
           !EntriesEqualTo(directory, identity, UpperAscii(trimmed)).empty());
 }
 
-// A component that cannot name a host entry: only padding, or a wildcard.
+// A component that cannot name a host entry: only padding, a wildcard, or one of the names every
+// host directory holds for itself and its parent.
 bool IsUnusableName(std::string_view normal_name) {
-  return normal_name.empty() || HasWildcards(normal_name);
+  return normal_name.empty() || HasWildcards(normal_name) || normal_name == "." ||
+         normal_name == "..";
 }
 
 ResolvedPath DeviceAnswer(DeviceKind device) {
@@ -308,8 +315,9 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
     if (remember && last) RememberWalk(*start, prefix, walk);
+    // "." and ".." are steps, never names of entries, however they are padded (".. ").
     if (component == ".") continue;
-    if (component == "..") {
+    if (NormalForm(component) == "..") {
       walk.directory = ParentOf(walk.directory);
       if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
       continue;

@@ -231,12 +231,19 @@ TEST_F(Resolver, PreferenceNamesTheSameEntryWhereTheNameIsUnique) {
   Touch("MiXeD");
   Touch("twin");
   Touch("TWIN");
+  Touch("Pair");
+  Touch("PAIR");
   dos::SetNameChecks(dos::NameChecks::Preferred);
   EXPECT_EQ(Resolved("LOWER"), Host("lower").string());
   EXPECT_EQ(Resolved("mixed"), Host("MiXeD").string());
   EXPECT_EQ(Resolved("readme"), Host("README").string());
-  EXPECT_EQ(Resolved("twin"), Host("TWIN").string());  // the preference, where the check says none
-  dos::DosResult<dos::host::ResolvedPath> full = dos::host::ResolveFully("twin");
+  // Both plain spellings: neither, as the full check says.
+  dos::DosResult<dos::host::ResolvedPath> twin = Resolve("twin");
+  ASSERT_TRUE(twin);
+  EXPECT_TRUE(twin->ambiguous);
+  // What the preference cannot see without reading the directory: a mixed-case twin.
+  EXPECT_EQ(Resolved("pair"), Host("PAIR").string());
+  dos::DosResult<dos::host::ResolvedPath> full = dos::host::ResolveFully("pair");
   dos::SetNameChecks(dos::NameChecks::Full);
   ASSERT_TRUE(full);
   EXPECT_TRUE(full->ambiguous);
