@@ -1,8 +1,10 @@
-// Bulk storage of the host DOS: ordinary memory, as much as the host gives.
+// Bulk storage of the host DOS: ordinary memory, as much as the host gives (a scripted DOS can
+// refuse to grow it).
 #include <cstring>
 #include <vector>
 
 #include "platform/dos/memory.h"
+#include "platform/dos/script.h"
 
 namespace dos {
 namespace {
@@ -15,6 +17,8 @@ std::vector<char>& Storage() {
 }  // namespace
 
 bool ResizeBulkStorage(uint32_t bytes) {
+  // A test stands in for a DOS without memory to spare; shrinking always works.
+  if (bytes > Storage().size() && script::Intercept(script::Service::BulkStorage)) return false;
   Storage().resize(bytes);
   return true;
 }

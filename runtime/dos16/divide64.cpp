@@ -1,9 +1,9 @@
 // The 64-bit division helpers that g++ calls for 64-bit `/` and `%` on a 32-bit machine, done
 // by shifting and subtracting, so that the helpers themselves divide nothing of 64 bits. g++
 // calls them with their arguments on the stack, whatever -mregparm says.
-#include <cstdint>
-
 #include "runtime/dos16/divide64.h"
+
+#include <cstdint>
 
 using dos16::DivideUnsigned;
 using dos16::Magnitude;

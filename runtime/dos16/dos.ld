@@ -62,7 +62,15 @@ SECTIONS
     . = ALIGN(16);
     __bss_end = .;
   }
-  __heap_start = __bss_end;
+  /* Memory that needs no zeroing at the start (stacks of interrupt entries): under an emulator
+     every byte the start code clears costs a moment on every program start. */
+  .noinit __bss_end (NOLOAD) :
+  {
+    *(.noinit .noinit.*)
+    . = ALIGN(16);
+    __noinit_end = .;
+  }
+  __heap_start = __noinit_end;
   __heap_end = __data_segment_size - __stack_size;
   __initial_stack = __data_segment_size - 16;
 

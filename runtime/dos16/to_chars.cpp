@@ -6,7 +6,8 @@
 
 namespace std {
 
-to_chars_result to_chars(char* first, char* last, double value, chars_format, int precision) noexcept {
+to_chars_result to_chars(char* first, char* last, double value, chars_format,
+                         int precision) noexcept {
   return dos16::ScientificText(first, last, value, precision);
 }
 

@@ -22,7 +22,9 @@ std::string& Report() {
   return report;
 }
 
-void Line(const std::string& text) { Report() += text + "\r\n"; }
+void Line(const std::string& text) {
+  Report() += text + "\r\n";
+}
 
 std::string Number(uint32_t value) {
   std::string digits;
@@ -36,7 +38,8 @@ std::string Number(uint32_t value) {
 std::string Hex(uint32_t value, int digits) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    text[static_cast<size_t>(i)] = kDigits[value & 0xF];
   return text;
 }
 
@@ -52,7 +55,8 @@ dos::Handle OpenAndSay(const std::string& what, dos::DosResult<dos::Handle> open
 }
 
 void FileServices() {
-  dos::Handle hello = OpenAndSay("open HELLO.TXT read", dos::Open("HELLO.TXT", dos::OpenAccess::Read));
+  dos::Handle hello =
+      OpenAndSay("open HELLO.TXT read", dos::Open("HELLO.TXT", dos::OpenAccess::Read));
   char buffer[16] = {};
   dos::DosResult<uint16_t> read = dos::Read(hello, buffer, sizeof buffer);
   Line("read 16: " + Answer(read) + " " + Number(read ? read.value() : 0) + " \"" +
@@ -134,8 +138,8 @@ void Directories() {
 
 void Devices() {
   // The bits that say what a handle is; DOS sets more of the high byte than the host does.
-  constexpr uint16_t kKindBits = dos::kInfoIsDevice | dos::kInfoNulDevice |
-                                 dos::kInfoConsoleInput | dos::kInfoConsoleOutput;
+  constexpr uint16_t kKindBits =
+      dos::kInfoIsDevice | dos::kInfoNulDevice | dos::kInfoConsoleInput | dos::kInfoConsoleOutput;
   dos::Handle nul = OpenAndSay("open NUL", dos::Open("NUL", dos::OpenAccess::Write));
   dos::DosResult<uint16_t> info = dos::GetDeviceInfo(nul);
   Line("device info NUL: " + Answer(info) + " " + Hex(info ? info.value() & kKindBits : 0, 4));
@@ -178,7 +182,8 @@ void MachineAndMemory() {
   dos::SetBreakChecking(!breaking);
   bool switched = dos::GetBreakChecking() == !breaking;
   dos::SetBreakChecking(breaking);
-  Line("break checking switched and back: " + Number(switched && dos::GetBreakChecking() == breaking));
+  Line("break checking switched and back: " +
+       Number(switched && dos::GetBreakChecking() == breaking));
 
   // The whole megabyte is refused with the largest size there is, which is then granted.
   dos::MemoryAnswer all = dos::ResizeProgramBlock(0xFFFF);
@@ -198,7 +203,8 @@ void MachineAndMemory() {
     dos::WriteBulkStorage(0, "x", 1);
     dos::ReadBulkStorage(kFar, back, sizeof back);
   }
-  Line("bulk storage at 200000: grown " + Number(grown) + " read back \"" + std::string(back) + "\"");
+  Line("bulk storage at 200000: grown " + Number(grown) + " read back \"" + std::string(back) +
+       "\"");
   (void)dos::ResizeBulkStorage(0);
 
   dos::ExecParameters parameters;

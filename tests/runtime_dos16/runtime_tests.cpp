@@ -16,8 +16,8 @@ namespace {
 
 std::string Library(double value, int precision) {
   char text[1200];
-  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
-                              precision);
+  auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
   return std::string(text, result.ptr);
 }
 

@@ -10,13 +10,18 @@ pell_far_copy:
         pushl   %esi
         pushl   %edi
         pushw   %ds
-        pushw   %es
+        pushw   %es                     // EDX and ECX are the caller's to lose
         movw    16(%esp), %es           // ES:DI: where to
         movzwl  20(%esp), %edi
         movzwl  28(%esp), %esi          // DS:SI: from where; DS last, the arguments are in it
-        movzwl  32(%esp), %ecx          // CX: how many bytes
+        movzwl  32(%esp), %ecx          // ECX: how many bytes
         movw    24(%esp), %ds
         cld
+        movl    %ecx, %edx              // EDX: the bytes left after the double words
+        andl    $3, %edx
+        shrl    $2, %ecx
+        rep movsl                       // four bytes a step: an emulator pays per step
+        movl    %edx, %ecx
         rep movsb
         popw    %es
         popw    %ds

@@ -31,9 +31,12 @@ pell_critical_entry:
         popw    %ds
         iret
 
-// Traps: divide error, overflow and the floating-point emulator's interrupts. They come from
-// the program's own instructions, so SS is the data segment already; DS and ES are made so,
-// every register is kept, and the handler in the entry's slot is called as a near function.
+// Traps: divide error, overflow and the floating-point emulator's interrupts. DS and ES are made
+// the data segment and every register is kept; the handler in the entry's slot is called as a
+// near function, with interrupts enabled. A trap normally comes from the program's own
+// instructions, on its own stack; one that comes while SS is another (inside DOS or a driver)
+// runs the handler on a stack of its own in the data segment, since the compiled code takes
+// SS to be DS.
 .macro  trap_entry n
         .globl  pell_trap_entry_\n
 pell_trap_entry_\n:
@@ -43,9 +46,27 @@ pell_trap_entry_\n:
         movw    %cs:pell_data_segment, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        movzwl  %sp, %esp               // ESP: the handler addresses its frame through it
+        movw    %ss, %bx                // BX: the interrupted stack's segment
+        cmpw    %ax, %bx
+        je      1f
+        movl    %esp, %ecx              // ECX: its pointer
+        movw    %ax, %ss                // interrupts are off in here: no half-made stack is seen
+        movl    $pell_trap_stack_top, %esp
+        pushl   %ecx
+        pushw   %bx
+        sti
         calll   *pell_trap_handlers + 4 * \n
-        popw    %es
+        cli
+        popw    %bx
+        popl    %ecx
+        movw    %bx, %ss
+        movl    %ecx, %esp
+        jmp     2f
+1:      movzwl  %sp, %esp               // ESP: the handler addresses its frame through it
+        sti
+        calll   *pell_trap_handlers + 4 * \n
+        cli
+2:      popw    %es
         popw    %ds
         popal
         iret
@@ -54,6 +75,12 @@ pell_trap_entry_\n:
         trap_entry 1
         trap_entry 2
         trap_entry 3
+
+        .section .noinit, "aw", @nobits
+        .balign 16
+pell_trap_stack:
+        .space  2048                    // the handlers' stack for a trap met on another stack
+pell_trap_stack_top:
 
         .bss
         .balign 4

@@ -49,20 +49,23 @@ std::string ReadCommandTail() {
 std::string ReadEnvironment() {
   uint16_t segment = 0;
   CopyFromFar(&segment, dos16::PspSegment(), kEnvironmentSegmentOffset, sizeof segment);
-  std::string block;
   if (segment == 0) return std::string(2, '\0');
   constexpr uint16_t kPiece = 256;
   char piece[kPiece];
+  std::string block;
   for (uint16_t offset = 0; offset < kLongestEnvironment; offset += kPiece) {
     CopyFromFar(piece, segment, offset, kPiece);
-    for (uint16_t i = 0; i < kPiece; ++i) {
-      block += piece[i];
-      size_t size = block.size();
-      if (piece[i] == '\0' && (size == 1 || block[size - 2] == '\0')) {
-        if (size == 1) block += '\0';
-        return block;
-      }
+    std::string_view bytes(piece, kPiece);
+    // The block ends at the first empty entry: a NUL right after a NUL, or at the very start.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != '\0') continue;
+      bool previous_nul = i > 0 ? bytes[i - 1] == '\0' : (block.empty() || block.back() == '\0');
+      if (!previous_nul) continue;
+      block.append(bytes.substr(0, i + 1));
+      if (block.size() == 1) block += '\0';  // an empty environment: one NUL, and the end
+      return block;
     }
+    block.append(bytes);
   }
   block += std::string(2, '\0');
   return block;

@@ -37,6 +37,7 @@ struct Screen {
   int columns = kDefaultColumns;
   bool shape_saved = false;
   uint16_t shape = 0;
+  bool start_at_home = false;
 };
 
 struct Cursor {
@@ -67,6 +68,14 @@ Screen& TheScreen() {
     if (columns > 0 && columns <= kRowCells) screen.columns = columns;
     uint8_t last_row = BiosByte(kLastRowOffset);
     if (last_row > 0) screen.rows = last_row + 1;
+    // A screen of another shape than 25 rows of 40 or 80 columns is used from row 1, column 1,
+    // with the text window of the usual one: rows 1 to 24.
+    bool usual = screen.rows == kDefaultRows &&
+                 (screen.columns == kDefaultColumns || screen.columns == kDefaultColumns / 2);
+    if (!usual) {
+      screen.rows = kDefaultRows;
+      screen.start_at_home = true;
+    }
     screen.known = true;
   }
   return screen;
@@ -76,13 +85,22 @@ int LastTextRow() {
   return TheScreen().rows - 2;
 }
 
+// Some BIOSes change BP, and on a scroll even DS, SI and DI, in int 10h: every call here keeps
+// BP and DS itself and tells the compiler that SI and DI may change.
+
 // int 10h AH=03h read cursor: BH page; DH row, DL column, CX the shape.
+void PlaceCursor(Cursor cursor);
+
 Cursor ReadCursor(uint16_t* shape = nullptr) {
+  if (TheScreen().start_at_home) {
+    TheScreen().start_at_home = false;
+    PlaceCursor(Cursor{0, 0});
+  }
   uint16_t ax = 0x0300, bx = static_cast<uint16_t>(TheScreen().page << 8), cx, dx;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
                : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
                :
-               : "cc");
+               : "esi", "edi", "cc");
   if (shape) *shape = cx;
   return Cursor{dx >> 8, dx & 0xFF};
 }
@@ -91,13 +109,19 @@ Cursor ReadCursor(uint16_t* shape = nullptr) {
 void PlaceCursor(Cursor cursor) {
   uint16_t ax = 0x0200, bx = static_cast<uint16_t>(TheScreen().page << 8);
   uint16_t dx = static_cast<uint16_t>(cursor.row << 8 | cursor.column);
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+b"(bx), "+d"(dx) : : "cc");
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
+               : "+a"(ax), "+b"(bx), "+d"(dx)
+               :
+               : "esi", "edi", "cc");
 }
 
 // int 10h AH=01h cursor shape: CH start line, CL end line.
 void SetCursorShape(uint16_t shape) {
   uint16_t ax = 0x0100;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+c"(shape) : : "cc");
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
+               : "+a"(ax), "+c"(shape)
+               :
+               : "esi", "edi", "cc");
 }
 
 // int 10h AH=06h scroll up: AL rows (0 clears), BH the attribute of new rows, CX top left,
@@ -107,10 +131,10 @@ void ScrollTextWindow(uint8_t rows) {
   uint16_t bx = kAttribute << 8;
   uint16_t cx = 0;
   uint16_t dx = static_cast<uint16_t>(LastTextRow() << 8 | (TheScreen().columns - 1));
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+  asm volatile("pushw %%ds\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%ds"
                : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
                :
-               : "cc", "memory");
+               : "esi", "edi", "cc", "memory");
 }
 
 // Below the text window no character is placed: the window scrolls and its last row is used.
@@ -226,6 +250,10 @@ void ShowCursor() {
 std::optional<CursorPosition> AskCursorPosition(std::chrono::milliseconds) {
   Cursor cursor = ReadCursor();
   return CursorPosition{cursor.row + 1, cursor.column + 1};
+}
+
+int LineWidth() {
+  return TheScreen().columns == kDefaultColumns / 2 ? kDefaultColumns / 2 : kDefaultColumns;
 }
 
 // The console's rows: the text window's.
