@@ -221,6 +221,10 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
 
   fs::path prefix = root.path() / "usr";
   ExpectInstalledTree(prefix);
+  // The DOS build travels along for DOSBox users, under its 8.3 names, never as COMMAND.COM.
+  EXPECT_EQ(ListNames(prefix / "share" / "pellaxo" / "dos"),
+            (std::vector<std::string>{"PELLAXO.EXE", "PELLCMD.COM", "PELLNDOS.COM", "PELLUXO.EXE",
+                                      "README.TXT"}));
   // Stripped: a Release build without its debug information.
   RunResult sections = RunTool(
       "/usr/bin/env", {"readelf", "-S", (prefix / "libexec" / "pellaxo" / "pellaxo").string()});
