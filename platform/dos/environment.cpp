@@ -45,24 +45,17 @@ bool HasComspecEntry(const char* const* entries) {
 
 std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
                                   std::string_view interpreter, ProgramDirectory reach) {
-  // Each entry is measured once, and the block is made in one piece of the size it needs: every
-  // interpreter start makes one.
-  constexpr size_t kUsualEntries = 128;
-  std::vector<std::string_view> texts;
-  texts.reserve(kUsualEntries);
+  // Made in one piece of the size it needs, in two walks of the entries: every interpreter
+  // start makes one. An empty entry would end the block early and hide every entry after it.
   size_t size = 0;
   bool has_comspec = false;
   for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view text = *entry;
-    // An empty entry would end the block early and hide every entry after it.
-    if (text.empty()) continue;
-    has_comspec = has_comspec || text.starts_with(kComspecEntry);
-    texts.push_back(text);
-    size += text.size() + 1;
+    size_t length = std::strlen(*entry);
+    if (length != 0) size += length + 1;
+    has_comspec = has_comspec || std::strncmp(*entry, kComspecEntry.data(), kComspecEntry.size()) == 0;
   }
-  bool add_comspec = !has_comspec && !executable_directory.empty();
   std::string comspec;
-  if (add_comspec) {
+  if (!has_comspec && !executable_directory.empty()) {
     comspec.append(kComspecEntry);
     // An empty value names no file: the run ends as for an interpreter that cannot be started,
     // where a missing entry would have it start \COMMAND.COM, which is not the one shipped.
@@ -72,16 +65,18 @@ std::string BuildEnvironmentBlock(const char* const* entries, std::string_view e
       comspec.append(DosPathOfHostPath(directory));
       comspec.append(interpreter);
     }
-    texts.push_back(comspec);
     size += comspec.size() + 1;
   }
   // Every entry ends in a NUL, and one more ends the block.
   std::string block(size + 1, kEntryEnd);
   char* out = block.data();
-  for (std::string_view text : texts) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size() + 1;
+  for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
+    size_t length = std::strlen(*entry);
+    if (length == 0) continue;
+    std::memcpy(out, *entry, length);
+    out += length + 1;
   }
+  std::memcpy(out, comspec.data(), comspec.size());
   return block;
 }
 
