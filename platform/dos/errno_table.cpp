@@ -58,6 +58,14 @@ DosError ErrorForErrno(int error_number, bool path_missing_on_the_way) {
       return DosError::TooManyOpenFiles;
     case EBADF:
       return DosError::InvalidHandle;
+    // What only starting a program meets: no memory for it, an environment too large for it,
+    // a file that is no program.
+    case ENOMEM:
+      return DosError::NotEnoughMemory;
+    case E2BIG:
+      return DosError::BadEnvironment;
+    case ENOEXEC:
+      return DosError::BadFormat;
     default:
       return DosError::GeneralFailure;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/file_host.h"
 #include "platform/dos/files.h"
 #include "platform/dos/host.h"
 #include "platform/dos/process.h"
@@ -22,22 +23,6 @@ namespace dos {
 namespace {
 
 uint8_t g_child_return_code = 0;
-
-DosResult<void> Refuse(DosError error) {
-  RecordExtendedError(static_cast<uint16_t>(error));
-  return error;
-}
-
-// The DOS answer for a host executable that cannot be started. What only EXEC meets is answered
-// here; the rest is the file services' table.
-DosError ErrorForSpawn(int error_number) {
-  switch (error_number) {
-    case ENOMEM: return DosError::NotEnoughMemory;
-    case E2BIG: return DosError::BadEnvironment;
-    case ENOEXEC: return DosError::BadFormat;
-    default: return host::ErrorForErrno(error_number);
-  }
-}
 
 // The executable behind a DOS path, or why there is none to run.
 DosResult<std::string> FindExecutable(std::string_view program) {
@@ -176,17 +161,17 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
     return {};
   }
   DosResult<std::string> executable = FindExecutable(program);
-  if (!executable) return Refuse(executable.error());
+  if (!executable) return host::Fail(executable.error());
   // Only the program's own environment exists here; no other segment can be named.
-  if (parameters.environment_segment != 0) return Refuse(DosError::BadEnvironment);
+  if (parameters.environment_segment != 0) return host::Fail(DosError::BadEnvironment);
   if (host::LargestFreeParagraphs() < host::kChildParagraphs) {
-    return Refuse(DosError::NotEnoughMemory);
+    return host::Fail(DosError::NotEnoughMemory);
   }
   std::vector<std::string> arguments{executable.value()};
   std::string_view characters = TailCharacters(parameters.command_tail);
   if (!characters.empty()) arguments.emplace_back(characters);
   int error_number = SpawnAndWait(std::move(arguments), ChildEnvironment(EnvironmentBlock()));
-  if (error_number != 0) return Refuse(ErrorForSpawn(error_number));
+  if (error_number != 0) return host::Fail(host::ErrorForErrno(error_number));
   return {};
 }
 

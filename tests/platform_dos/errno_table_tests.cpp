@@ -32,6 +32,9 @@ TEST(ErrorForErrno, TranslatesEveryHostErrorOneWay) {
                                                    {EMFILE, false, DosError::TooManyOpenFiles},
                                                    {ENFILE, false, DosError::TooManyOpenFiles},
                                                    {EBADF, false, DosError::InvalidHandle},
+                                                   {ENOMEM, false, DosError::NotEnoughMemory},
+                                                   {E2BIG, false, DosError::BadEnvironment},
+                                                   {ENOEXEC, false, DosError::BadFormat},
                                                    {EINVAL, false, DosError::GeneralFailure},
                                                    {EOVERFLOW, false, DosError::GeneralFailure},
                                                    {0, false, DosError::GeneralFailure}}) {
