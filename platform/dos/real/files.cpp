@@ -102,25 +102,29 @@ DosResult<Handle> Open(std::string_view path, OpenAccess access) {
   return AxOrError(r);
 }
 
-// 3Ch create or truncate (DOS 2.0+): CX attributes, DS:DX name; AX the handle.
-DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
+namespace {
+
+// 3Ch and 5Bh take the same registers: AH the function, CX attributes, DS:DX name.
+DosResult<Handle> CreateWith(uint16_t function, std::string_view path, uint8_t attributes) {
   std::string name = real::Asciiz(path);
   real::Registers r;
-  r.ax = 0x3C00;
+  r.ax = function;
   r.cx = attributes;
   r.dx = real::Offset(name.data());
   return AxOrError(r);
 }
 
+}  // namespace
+
+// 3Ch create or truncate (DOS 2.0+): CX attributes, DS:DX name; AX the handle.
+DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
+  return CreateWith(0x3C00, path, attributes);
+}
+
 // 5Bh create new file (DOS 3.0+): CX attributes, DS:DX name; AX the handle, or CF set and
 // AX = 50h when the name is taken.
 DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
-  std::string name = real::Asciiz(path);
-  real::Registers r;
-  r.ax = 0x5B00;
-  r.cx = attributes;
-  r.dx = real::Offset(name.data());
-  return AxOrError(r);
+  return CreateWith(0x5B00, path, attributes);
 }
 
 // 3Fh read (DOS 2.0+): BX handle, CX count, DS:DX buffer; AX the bytes read.
