@@ -17,6 +17,9 @@ inline constexpr size_t kExtensionLength = 3;
 using FcbName = std::array<char, kNameLength + kExtensionLength>;
 
 std::string UpperAscii(std::string_view text);
+// Whether `text` in upper case (a-z only) is `upper`, without making the upper-case copy: a scan
+// asks it of every entry of a directory.
+bool EqualsUpperIgnoringCase(std::string_view text, std::string_view upper);
 std::string LowerAscii(std::string_view text);
 
 // The 8.3 normal form of one path component: trailing blanks of the name part and of the

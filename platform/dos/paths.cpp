@@ -67,7 +67,7 @@ std::vector<Entry> ScanForKey(const std::string& directory, std::string_view key
   std::vector<std::string> names;
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
-    if (name.size() == key.size() && name != "." && name != ".." && UpperAscii(name) == key) {
+    if (name != "." && name != ".." && EqualsUpperIgnoringCase(name, key)) {
       names.emplace_back(name);
     }
   }
