@@ -8,10 +8,8 @@
 # KEYTYPE /P: puts one blank into the keyboard buffer at once, as a key typed ahead.
 # KEYTYPE /D file: writes that copy and then the number of keys typed (two bytes) to the
 # file, and sets the count back to zero.
-        .code16
-        .text
-        .globl  _start
-_start:
+        .include "frame.inc"
+        ToolStart
         jmp     main
 
 old16:  .long   0
@@ -174,13 +172,7 @@ put:
 absent:
         mov     $Absent, %dx
         jmp     Fail
-usage:
-        mov     $Usage, %dx
-        jmp     Fail
-
-        .include "tool.inc"
-Usage:
-        .ascii  "usage: KEYTYPE [/P | /D file]\r\n$"
+        ToolEnd "KEYTYPE [/P | /D file]"
 Absent:
         .ascii  "KEYTYPE is not resident\r\n$"
         .bss

@@ -2,13 +2,9 @@
 # memory a program started in its place gets. DOS gives a .COM the largest free block,
 # the same one a program started next would get, so that is this tool's own block: from
 # its PSP to the segment in PSP:0002.
-        .code16
-        .text
-        .globl  _start
-_start:
-        call    TailStart
-        call    NextWord
-        jc      usage
+        .include "frame.inc"
+        ToolStart
+        FirstWord
         mov     %si, %bp
         mov     0x02, %ax               # PSP:0002, the first segment beyond the block
         mov     %cs, %bx
@@ -22,9 +18,6 @@ _start:
         mov     %di, %si
         call    WriteNewFile
         jmp     Exit
-usage:
-        mov     $Usage, %dx
-        jmp     Fail
 
 # FormatDecimal: AX = a number, DI = where its text is to end. Writes the digits before DI
 # and returns DI = the first of them. Changes AX, BX, DX.
@@ -39,9 +32,7 @@ FormatDecimal:
         jnz     1b
         ret
 
-        .include "tool.inc"
-Usage:
-        .ascii  "usage: MEMFREE file\r\n$"
+        ToolEnd "MEMFREE file"
         .ascii  "00000"
 text_end:
         .ascii  "\r\n"

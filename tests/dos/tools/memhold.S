@@ -2,15 +2,9 @@
 # left in the free block behind it: the most that a program started next can get, give or
 # take the small environment block DOS makes for it. It gives its own environment back
 # first, so the next environment fits into that hole instead of the free block.
-        .code16
-        .text
-        .globl  _start
-_start:
-        call    TailStart
-        call    NextWord
-        jc      usage
-        call    ParseDecimal
-        jc      usage
+        .include "frame.inc"
+        ToolStart
+        DecimalArgument
         cmp     $1023, %ax
         ja      usage
         mov     $6, %cl
@@ -35,13 +29,7 @@ _start:
 too_little:
         mov     $TooLittle, %dx
         jmp     Fail
-usage:
-        mov     $Usage, %dx
-        jmp     Fail
-
-        .include "tool.inc"
-Usage:
-        .ascii  "usage: MEMHOLD kilobytes-to-leave-free (0 to 1023)\r\n$"
+        ToolEnd "MEMHOLD kilobytes-to-leave-free (0 to 1023)"
 TooLittle:
         .ascii  "less memory is free than that\r\n$"
         .set    resident_paragraphs, 0x20

@@ -4,10 +4,8 @@
 # NOISYRUN= with its own command tail unchanged, so the command is still carried out. A
 # test sees this way what a program does with a cursor that an interpreter left below the
 # program's text window.
-        .code16
-        .text
-        .globl  _start
-_start:
+        .include "frame.inc"
+        ToolStart
         mov     $stack_top, %sp         # the stack inside the part of the block kept below
         mov     $1, %cx
 1:      mov     %cl, %al                # two digits of CL into the line

@@ -3,13 +3,9 @@
 # mode, B800h otherwise), then eight bytes of state: cursor start and end scan lines and
 # cursor row and column (int 10h AH=03h), the video mode and its columns (AH=0Fh), the
 # BIOS's row count less one (0040:0084) and a zero.
-        .code16
-        .text
-        .globl  _start
-_start:
-        call    TailStart
-        call    NextWord
-        jc      usage
+        .include "frame.inc"
+        ToolStart
+        FirstWord
         push    %si
         mov     $buffer, %di
         call    CaptureScreen
@@ -18,13 +14,8 @@ _start:
         mov     $ScreenDumpSize, %cx
         call    WriteNewFile
         jmp     Exit
-usage:
-        mov     $Usage, %dx
-        jmp     Fail
 
-        .include "tool.inc"
         .include "screen.inc"
-Usage:
-        .ascii  "usage: SCRDUMP file\r\n$"
+        ToolEnd "SCRDUMP file"
         .bss
 buffer: .skip   ScreenDumpSize

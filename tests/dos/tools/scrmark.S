@@ -2,10 +2,8 @@
 # characters) into the last row of the 80x25 text screen, attribute 07h, straight into
 # display memory: the cursor does not move and nothing scrolls. A test marks the row that
 # a program must leave alone this way.
-        .code16
-        .text
-        .globl  _start
-_start:
+        .include "frame.inc"
+        ToolStart
         mov     $0x0f, %ah              # 0Fh video mode: AL mode
         int     $0x10
         mov     $0xb800, %dx

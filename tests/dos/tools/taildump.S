@@ -1,10 +1,8 @@
 # TAILDUMP: writes the command tail exactly as DOS stored it in the PSP (the length byte
 # at 80h and then the bytes up to and including the carriage return) to TAIL.BIN in the
 # current directory, so that a test sees what the shell hands a program, blanks and all.
-        .code16
-        .text
-        .globl  _start
-_start:
+        .include "frame.inc"
+        ToolStart
         mov     $0x80, %si
         xor     %cx, %cx
 1:      inc     %cx

@@ -1,13 +1,9 @@
 # VECDUMP file: writes the interrupt vector table (the 1,024 bytes at 0000:0000) and then
 # DOS's Ctrl-Break checking flag (one byte, 0 or 1, from 33h) to the file, so that a test
 # can compare the system state before and after a program run.
-        .code16
-        .text
-        .globl  _start
-_start:
-        call    TailStart
-        call    NextWord
-        jc      usage
+        .include "frame.inc"
+        ToolStart
+        FirstWord
         mov     %si, %bp                # the file name
         push    %ds
         xor     %si, %si
@@ -27,12 +23,6 @@ _start:
         mov     $1025, %cx
         call    WriteNewFile
         jmp     Exit
-usage:
-        mov     $Usage, %dx
-        jmp     Fail
-
-        .include "tool.inc"
-Usage:
-        .ascii  "usage: VECDUMP file\r\n$"
+        ToolEnd "VECDUMP file"
         .bss
 buffer: .skip   1025
