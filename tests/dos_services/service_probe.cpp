@@ -14,8 +14,12 @@
 #include "platform/dos/machine.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
+#include "tests/dos_services/probe_text.h"
 
 namespace {
+
+using probe::Hex;
+using probe::Number;
 
 std::string& Report() {
   static std::string report;
@@ -24,23 +28,6 @@ std::string& Report() {
 
 void Line(const std::string& text) {
   Report() += text + "\r\n";
-}
-
-std::string Number(uint32_t value) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
-std::string Hex(uint32_t value, int digits) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4)
-    text[static_cast<size_t>(i)] = kDigits[value & 0xF];
-  return text;
 }
 
 template <typename T>

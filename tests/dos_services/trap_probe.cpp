@@ -14,20 +14,15 @@
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"
 #include "runtime/dos16/runtime.h"
+#include "tests/dos_services/probe_text.h"
 
 namespace {
+
+using probe::Hex;
 
 void Say(const std::string& text) {
   std::string line = text + "\r\n";
   (void)dos::Write(dos::kStandardOutput, line.data(), static_cast<uint16_t>(line.size()));
-}
-
-std::string Hex(uint32_t value, int digits) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4)
-    text[static_cast<size_t>(i)] = kDigits[value & 0xF];
-  return text;
 }
 
 dos::Vector saved_critical;
@@ -43,6 +38,12 @@ void OnDivideError() {
   dos::SetVector(dos::kVectorDivideError, saved_divide);
   Say("divide error reached the program's handler");
   dos::Terminate(0);
+}
+
+// Sends the next divide error to OnDivideError, which puts the saved vector back.
+void CatchDivideError() {
+  saved_divide = dos::GetVector(dos::kVectorDivideError);
+  dos::SetVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
 }
 
 // What DOS hands int 24h for a write to a character device: AH type, DI the error code,
@@ -90,8 +91,7 @@ uint8_t RaiseLikeDos(const DeviceHeader& header) {
 int main(int argc, char** argv) {
   dos::StartProcess(argc, argv, "");
   if (dos::CommandTail().find('S') != std::string_view::npos) {
-    saved_divide = dos::GetVector(dos::kVectorDivideError);
-    dos::SetVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
+    CatchDivideError();
     DivideOnAnotherStack(dos16::PspSegment());
   }
   saved_critical = dos::GetVector(dos::kVectorCriticalError);
@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
   (void)dos::GetCurrentDrive();  // and only once
   dos::SetVector(dos::kVectorCriticalError, saved_critical);
 
-  saved_divide = dos::GetVector(dos::kVectorDivideError);
-  dos::SetVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
+  CatchDivideError();
   volatile uint16_t zero = 0;
   volatile uint16_t quotient = static_cast<uint16_t>(100 / zero);
   Say("no divide error: " + Hex(quotient, 4));
