@@ -25,59 +25,34 @@ std::vector<File> ZeroByteFiles(int count, const std::string& directory = "SRC/"
   return files;
 }
 
-void ExpectCompleteLikeLinux(const std::vector<PairedCase>& cases,
-                             const std::vector<PairedResult>& results) {
-  for (size_t i = 0; i < cases.size(); ++i) {
-    ExpectSameAsLinux(results[i], cases[i].label);
-    EXPECT_EQ(results[i].dos_level, 0) << cases[i].label;
-    EXPECT_NE(results[i].dos_report.find(cases[i].program.name + " has moved"), std::string::npos)
-        << cases[i].label << "\n"
-        << results[i].dos_report;
-  }
-}
-
 TEST(DosMove, NoneAndSevenFiles_BothPrograms) {
   SKIP_WITHOUT_DOS_BUILD();
   std::vector<PairedCase> cases;
   for (const DosProgram& program : {kPellaxo, kPelluxo}) {
     for (int count : {0, 7}) {
-      PairedCase c;
-      c.label = program.name + " " + std::to_string(count) + " files";
-      c.program = program;
-      c.files = ZeroByteFiles(count);
-      cases.push_back(c);
+      cases.push_back(CaseOf(program, std::to_string(count) + " files", ZeroByteFiles(count)));
     }
   }
   DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  ExpectCompleteLikeLinux(cases, results);
+  std::vector<PairedResult> results;
+  ASSERT_TRUE(RunPaired(dosbox, cases, &results));
+  for (size_t i = 0; i < cases.size(); ++i) ExpectCompleteLikeLinux(cases[i], results[i]);
   // The seven arrived and left their source: not only the same as Linux, but a move.
-  EXPECT_EQ(results[1].dos_after.count("DEST/Z0007.TXT"), 1u);
-  EXPECT_EQ(results[1].dos_after.count("SRC/Z0007.TXT"), 0u);
+  ExpectMoved(results[1], "Z0007.TXT");
 }
 
 // More than the 1,000 names of the old table, each deleted by its own interpreter start.
 TEST(DosMove, TwelveHundredFiles_BothPrograms) {
   SKIP_WITHOUT_DOS_BUILD();
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c;
-    c.label = program.name + " 1200 files";
-    c.program = program;
-    c.files = ZeroByteFiles(1200);
-    cases.push_back(c);
-  }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure, 280s);
-  ASSERT_EQ(failure, "");
-  ExpectCompleteLikeLinux(cases, results);
-  for (const PairedResult& result : results) {
-    EXPECT_EQ(result.dos_after.count("DEST/Z1200.TXT"), 1u);
-    EXPECT_EQ(result.dos_after.count("SRC/Z1200.TXT"), 0u);
-  }
+  CheckEachCase(
+      ForBothPrograms([](const DosProgram& program) {
+        return CaseOf(program, "1200 files", ZeroByteFiles(1200));
+      }),
+      [](const PairedCase& c, const PairedResult& result) {
+        ExpectCompleteLikeLinux(c, result);
+        ExpectMoved(result, "Z1200.TXT");
+      },
+      280s);
 }
 
 // Names that the interpreters' grammars give a meaning to, a name without an extension, a
@@ -94,29 +69,19 @@ TEST(DosMove, MixOfNames_BothPrograms) {
       {"SRC/SUB/INNER.TXT", ""}, {"SRC/DATA.BIN", "not empty"},
       {"SRC/KEEP.TXT", ""},      {"DEST/KEEP.TXT", "already here"},
   };
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c;
-    c.label = program.name + " mix of names";
-    c.program = program;
-    c.files = kFiles;
-    cases.push_back(c);
-  }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  ExpectCompleteLikeLinux(cases, results);
-  for (const PairedResult& result : results) {
-    for (const char* moved : {"README", "A^B.TXT", "100%.DAT", "R&D.TXT", "%PATH%"}) {
-      EXPECT_EQ(result.dos_after.count(std::string("DEST/") + moved), 1u) << moved;
-      EXPECT_EQ(result.dos_after.count(std::string("SRC/") + moved), 0u) << moved;
-    }
-    EXPECT_EQ(result.dos_after.at("SRC/DATA.BIN"), "not empty");
-    EXPECT_EQ(result.dos_after.count("SRC/SUB/INNER.TXT"), 1u);
-    EXPECT_EQ(result.dos_after.at("DEST/KEEP.TXT"), "already here");
-    EXPECT_EQ(result.dos_after.count("SRC/KEEP.TXT"), 1u);
-  }
+  CheckEachCase(ForBothPrograms([&](const DosProgram& program) {
+                  return CaseOf(program, "mix of names", kFiles);
+                }),
+                [](const PairedCase& c, const PairedResult& result) {
+                  ExpectCompleteLikeLinux(c, result);
+                  for (const char* moved : {"README", "A^B.TXT", "100%.DAT", "R&D.TXT", "%PATH%"}) {
+                    ExpectMoved(result, moved);
+                  }
+                  EXPECT_EQ(result.dos_after.at("SRC/DATA.BIN"), "not empty");
+                  EXPECT_EQ(result.dos_after.count("SRC/SUB/INNER.TXT"), 1u);
+                  EXPECT_EQ(result.dos_after.at("DEST/KEEP.TXT"), "already here");
+                  EXPECT_EQ(result.dos_after.count("SRC/KEEP.TXT"), 1u);
+                });
 }
 
 }  // namespace
@@ -130,26 +95,19 @@ namespace {
 // COMSPEC unset, and of the second names no file.)
 TEST(DosMove, WithoutComspec_CommandComOfTheRootIsStarted) {
   SKIP_WITHOUT_DOS_BUILD();
-  PairedCase present;
-  present.label = "PELLAXO without COMSPEC, C:\\COMMAND.COM present";
-  present.files = ZeroByteFiles(3);
+  PairedCase present =
+      CaseOf(kPellaxo, "without COMSPEC, C:\\COMMAND.COM present", ZeroByteFiles(3));
   present.dos_before = {"COPY D:\\PELLCMD.COM C:\\COMMAND.COM > NUL", "SET COMSPEC="};
   present.dos_after = {"DEL C:\\COMMAND.COM"};
-  PairedCase missing;
-  missing.label = "PELLAXO without COMSPEC, no C:\\COMMAND.COM";
-  missing.files = ZeroByteFiles(3);
+  PairedCase missing = CaseOf(kPellaxo, "without COMSPEC, no C:\\COMMAND.COM", ZeroByteFiles(3));
   missing.comspec = "C:\\NO\\SUCH.COM";
   missing.dos_before = {"SET COMSPEC="};
   DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, {present, missing}, &failure);
-  ASSERT_EQ(failure, "");
-  ExpectSameAsLinux(results[0], present.label);
-  EXPECT_EQ(results[0].dos_level, 0);
-  EXPECT_EQ(results[0].dos_after.count("DEST/Z0003.TXT"), 1u);
-  ExpectSameAsLinux(results[1], missing.label);
-  EXPECT_EQ(results[1].dos_level, 1);
-  EXPECT_EQ(results[1].dos_after, results[1].before);
+  std::vector<PairedResult> results;
+  ASSERT_TRUE(RunPaired(dosbox, {present, missing}, &results));
+  ExpectCompleteLikeLinux(present, results[0]);
+  ExpectMoved(results[0], "Z0003.TXT");
+  ExpectRefusedLikeLinux(missing, results[1]);
 }
 
 }  // namespace

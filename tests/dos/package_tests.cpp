@@ -1,6 +1,7 @@
 // The ZIP that DOS users take away (packaging/dos/make-zip.sh, target dos-zip of the DOS
 // build): its listing, its names, its package description and README, and the programs in
 // it moving files under DOSBox straight out of the unzipped tree.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace dos_testing;
+using ::testing::HasSubstr;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
@@ -80,14 +82,39 @@ std::string WhyNoZipTools() {
 #define SKIP_WITHOUT_ZIP_TOOLS() \
   if (const std::string why = WhyNoZipTools(); !why.empty()) GTEST_SKIP() << why
 
-TEST(DosZip, ListsItsSevenFiles_AllEightDotThree_NoCommandCom) {
-  SKIP_WITHOUT_DOS_BUILD();
-  SKIP_WITHOUT_ZIP_TOOLS();
-  TempDir dir;
-  std::string error;
-  const std::string zip = MakeZip(dir.path(), &error);
-  ASSERT_EQ(error, "");
-  const std::vector<std::string> names = Listing(zip);
+// Each test has a ZIP of the DOS build under test, made afresh.
+class DosZip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_DOS_BUILD();
+    SKIP_WITHOUT_ZIP_TOOLS();
+    std::string error;
+    zip_ = MakeZip(dir_.path(), &error);
+    ASSERT_EQ(error, "");
+  }
+  // A file in the ZIP, as unzip gives it out.
+  std::string Member(const std::string& name) const {
+    return RunTool("/usr/bin/unzip", {"-p", zip_, name}).output;
+  }
+
+  TempDir dir_;
+  std::string zip_;
+};
+
+// DOS line ends only: every line feed comes after a carriage return, every carriage return
+// before a line feed, and the text ends in a line end.
+void ExpectDosLineEnds(const std::string& text) {
+  ASSERT_TRUE(text.ends_with("\r\n")) << text;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare line feed at byte " << at;
+  }
+  for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1)) {
+    ASSERT_EQ(text[at + 1], '\n') << "a bare carriage return at byte " << at;
+  }
+}
+
+TEST_F(DosZip, ListsItsSevenFiles_AllEightDotThree_NoCommandCom) {
+  const std::vector<std::string> names = Listing(zip_);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
             std::set<std::string>(kContents.begin(), kContents.end()));
   for (const std::string& name : names) {
@@ -98,26 +125,19 @@ TEST(DosZip, ListsItsSevenFiles_AllEightDotThree_NoCommandCom) {
   }
   // The programs are the build's, byte for byte.
   for (const std::string& file : kDosFiles) {
-    EXPECT_EQ(RunTool("/usr/bin/unzip", {"-p", zip, "BIN/" + file}).output,
-              ReadFile(DosBuildDir() / file))
-        << file;
+    EXPECT_EQ(Member("BIN/" + file), ReadFile(DosBuildDir() / file)) << file;
   }
   // The same build makes the same ZIP.
   TempDir again;
-  EXPECT_EQ(ReadFile(MakeZip(again.path(), &error)), ReadFile(zip));
+  std::string error;
+  EXPECT_EQ(ReadFile(MakeZip(again.path(), &error)), ReadFile(zip_));
 }
 
 // Begin3 ... End, one "Field: value" per line or an indented continuation, CR LF line ends,
 // and each field of the description present once and filled.
-TEST(DosZip, PackageDescriptionWellFormed) {
-  SKIP_WITHOUT_DOS_BUILD();
-  SKIP_WITHOUT_ZIP_TOOLS();
-  TempDir dir;
-  std::string error;
-  const std::string zip = MakeZip(dir.path(), &error);
-  ASSERT_EQ(error, "");
-  const std::string lsm = RunTool("/usr/bin/unzip", {"-p", zip, "APPINFO/PELLAXO.LSM"}).output;
-  ASSERT_TRUE(lsm.ends_with("\r\n")) << lsm;
+TEST_F(DosZip, PackageDescriptionWellFormed) {
+  const std::string lsm = Member("APPINFO/PELLAXO.LSM");
+  ExpectDosLineEnds(lsm);
   EXPECT_EQ(lsm.find('\n'), lsm.find("\r\n") + 1);
   std::vector<std::string> lines = ReportLines(lsm);
   for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -144,74 +164,43 @@ TEST(DosZip, PackageDescriptionWellFormed) {
       << values["Entered-date"];
 }
 
-TEST(DosZip, ReadmeHasCrLfLineEnds_AndTheComspecCaution) {
-  SKIP_WITHOUT_DOS_BUILD();
-  SKIP_WITHOUT_ZIP_TOOLS();
-  TempDir dir;
-  std::string error;
-  const std::string zip = MakeZip(dir.path(), &error);
-  ASSERT_EQ(error, "");
-  const std::string readme =
-      RunTool("/usr/bin/unzip", {"-p", zip, "DOC/PELLAXO/README.TXT"}).output;
-  ASSERT_TRUE(readme.ends_with("\r\n"));
-  for (size_t at = readme.find('\n'); at != std::string::npos; at = readme.find('\n', at + 1)) {
-    ASSERT_EQ(readme[at - 1], '\r') << "a bare line feed at byte " << at;
-  }
-  for (size_t at = readme.find('\r'); at != std::string::npos; at = readme.find('\r', at + 1)) {
-    ASSERT_EQ(readme[at + 1], '\n') << "a bare carriage return at byte " << at;
-  }
+TEST_F(DosZip, ReadmeHasCrLfLineEnds_AndTheComspecCaution) {
+  const std::string readme = Member("DOC/PELLAXO/README.TXT");
+  ExpectDosLineEnds(readme);
   for (const char* text : {"COMSPEC caution", "PELLCMD.COM", "PELLNDOS.COM", "DOSBox", "NDOS"}) {
-    EXPECT_NE(readme.find(text), std::string::npos) << text;
+    EXPECT_THAT(readme, HasSubstr(text));
   }
 }
 
 // The license travels with the programs, as it asks, with DOS line ends.
-TEST(DosZip, LicenseTextWithTheCopyrightNotice) {
-  SKIP_WITHOUT_DOS_BUILD();
-  SKIP_WITHOUT_ZIP_TOOLS();
-  TempDir dir;
-  std::string error;
-  const std::string zip = MakeZip(dir.path(), &error);
-  ASSERT_EQ(error, "");
-  const std::string license =
-      RunTool("/usr/bin/unzip", {"-p", zip, "DOC/PELLAXO/LICENSE.TXT"}).output;
+TEST_F(DosZip, LicenseTextWithTheCopyrightNotice) {
+  const std::string license = Member("DOC/PELLAXO/LICENSE.TXT");
   EXPECT_TRUE(license.starts_with("Copyright (c) ")) << license;
-  EXPECT_NE(license.find("\r\nPermission is hereby granted, free of charge"), std::string::npos);
+  EXPECT_THAT(license, HasSubstr("\r\nPermission is hereby granted, free of charge"));
   EXPECT_TRUE(license.ends_with("SOFTWARE.\r\n")) << license;
   EXPECT_EQ(std::count(license.begin(), license.end(), '\n'),
             std::count(license.begin(), license.end(), '\r'));
+  ExpectDosLineEnds(license);
 }
 
 // Unzipped into an empty drive, the programs there move files with the stand-ins there
 // named in COMSPEC, as the Linux build moves the same files.
-TEST(DosZip, UnzippedIntoAnEmptyDrive_TheProgramsMoveFiles) {
-  SKIP_WITHOUT_DOS_BUILD();
-  SKIP_WITHOUT_ZIP_TOOLS();
-  TempDir dir;
-  std::string error;
-  const std::string zip = MakeZip(dir.path(), &error);
-  ASSERT_EQ(error, "");
+TEST_F(DosZip, UnzippedIntoAnEmptyDrive_TheProgramsMoveFiles) {
   TempDir drive;
-  ASSERT_EQ(RunTool("/usr/bin/unzip", {"-q", zip}, drive.path()).exit_code, 0);
-
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c;
-    c.label = program.name + " from the ZIP";
-    c.program = program;
-    c.files = {{"SRC/A.TXT", ""}, {"SRC/B", ""}, {"SRC/KEEP.DAT", "data"}};
-    c.dos_program_dir = "E:\\BIN\\";
-    cases.push_back(c);
-  }
+  ASSERT_EQ(RunTool("/usr/bin/unzip", {"-q", zip_}, drive.path()).exit_code, 0);
   DosBox dosbox;
   dosbox.Mount(drive.path());
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &error);
-  ASSERT_EQ(error, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    ExpectSameAsLinux(results[i], cases[i].label);
-    EXPECT_EQ(results[i].dos_level, 0) << cases[i].label;
-    EXPECT_EQ(results[i].dos_after.count("DEST/A.TXT"), 1u) << cases[i].label;
-  }
+  CheckEachCase(dosbox, ForBothPrograms([](const DosProgram& program) {
+                  PairedCase c =
+                      CaseOf(program, "from the ZIP",
+                             {{"SRC/A.TXT", ""}, {"SRC/B", ""}, {"SRC/KEEP.DAT", "data"}});
+                  c.dos_program_dir = "E:\\BIN\\";
+                  return c;
+                }),
+                [](const PairedCase& c, const PairedResult& result) {
+                  ExpectCompleteLikeLinux(c, result);
+                  ExpectMoved(result, "A.TXT");
+                });
 }
 
 }  // namespace

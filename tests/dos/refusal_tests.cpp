@@ -1,7 +1,9 @@
 // What the DOS programs refuse, under DOSBox, judged against the Linux build: the same
 // report but for the error location, ERRORLEVEL 1, and nothing on the disk changed.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 namespace {
 
 using namespace dos_testing;
+using ::testing::HasSubstr;
 
 struct Refusal {
   std::string label;
@@ -66,53 +69,35 @@ const std::vector<Refusal>& Refusals() {
 TEST(DosRefusal, ReportLikeLinux_ErrorLevelOne_NothingChanged) {
   SKIP_WITHOUT_DOS_BUILD();
   std::vector<PairedCase> cases;
+  std::map<std::string, std::string> messages;  // by the case's label
   for (const DosProgram& program : {kPellaxo, kPelluxo}) {
     for (const Refusal& refusal : Refusals()) {
-      PairedCase c;
-      c.label = program.name + ": " + refusal.label;
-      c.program = program;
-      c.files = refusal.files;
+      PairedCase c = CaseOf(program, refusal.label, refusal.files);
       c.tail = refusal.tail;
       c.comspec = refusal.comspec;
+      messages[c.label] = refusal.message;
       cases.push_back(c);
     }
   }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Refusal& refusal = Refusals()[i % Refusals().size()];
-    ASSERT_NE(results[i].linux_report.find(refusal.message + " in module"), std::string::npos)
-        << cases[i].label << "\n"
-        << results[i].linux_report;
-    ExpectSameAsLinux(results[i], cases[i].label);
-    EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
-    EXPECT_EQ(results[i].dos_after, results[i].before) << cases[i].label;
-  }
+  CheckEachCase(cases, [&](const PairedCase& c, const PairedResult& result) {
+    ASSERT_THAT(result.linux_report, HasSubstr(messages.at(c.label) + " in module"));
+    ExpectRefusedLikeLinux(c, result);
+  });
 }
 
-// A source that does not exist is no refusal: the listing names no file, and the run ends
-// normally having moved none.
+// A source that does not exist ends the run with "Path not found", as on Linux, and leaves
+// the destination as it was.
 TEST(DosRefusal, MissingSource_MovesNothingLikeLinux) {
   SKIP_WITHOUT_DOS_BUILD();
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c;
-    c.label = program.name + ": missing source";
-    c.program = program;
-    c.files = {{"DEST/A.TXT", ""}};
-    c.tail = "..\\NOSUCH";
-    cases.push_back(c);
-  }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    ExpectSameAsLinux(results[i], cases[i].label);
-    EXPECT_EQ(results[i].dos_after, results[i].before) << cases[i].label;
-  }
+  CheckEachCase(ForBothPrograms([](const DosProgram& program) {
+                  PairedCase c = CaseOf(program, "missing source", {{"DEST/A.TXT", ""}});
+                  c.tail = "..\\NOSUCH";
+                  return c;
+                }),
+                [](const PairedCase& c, const PairedResult& result) {
+                  EXPECT_THAT(result.linux_report, HasSubstr("Path not found in module"));
+                  ExpectRefusedLikeLinux(c, result);
+                });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,7 @@ using namespace dos_testing;
 constexpr char kPrompt[] = "Hit any key to return to system";
 
 PairedCase Complete(const DosProgram& program, const std::string& label) {
-  PairedCase c;
-  c.label = program.name + ": " + label;
-  c.program = program;
-  c.files = {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}};
-  return c;
+  return CaseOf(program, label, {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}});
 }
 
 PairedCase Failing(const DosProgram& program, const std::string& label) {
@@ -61,76 +58,73 @@ std::vector<std::string> Masked(std::vector<std::string> lines) {
   return lines;
 }
 
+std::vector<std::string> WithEmptyRow(std::vector<std::string> rows) {
+  rows.push_back("");
+  return rows;
+}
+
+// A screen that a SCRDUMP or KEYTYPE /D line of the case wrote into the case's directory.
+std::optional<ScreenDump> Screen(const PairedResult& result, const std::string& file) {
+  return ReadScreenDump(result.dos_dir / file);
+}
+
+void ExpectCursorShapeAsBefore(const ScreenDump& before, const ScreenDump& after) {
+  EXPECT_EQ(after.cursor_start, before.cursor_start);
+  EXPECT_EQ(after.cursor_end, before.cursor_end);
+}
+
 TEST(DosState, VectorsAndCtrlBreakFlagAsBefore) {
   SKIP_WITHOUT_DOS_BUILD();
   std::vector<PairedCase> cases;
-  std::vector<int> flags;  // the Ctrl-Break flag each case starts with
   for (const DosProgram& program : {kPellaxo, kPelluxo}) {
     for (int flag : {0, 1}) {
-      const std::string set = "D:\\SETBRK " + std::to_string(flag);
       const std::string with = " with Ctrl-Break checking " + std::to_string(flag);
-      for (PairedCase c : {Complete(program, "complete, redirected" + with),
-                           Failing(program, "error, redirected" + with),
-                           OnScreen(Complete(program, "complete, on the screen" + with)),
-                           OnScreen(Failing(program, "error with key prompt" + with))}) {
-        c.dos_before = {set, "D:\\VECDUMP ..\\BEFORE.BIN"};
-        c.dos_after = {"D:\\VECDUMP ..\\AFTER.BIN", "CLS"};
-        cases.push_back(c);
-        flags.push_back(flag);
+      for (const PairedCase& c : {Complete(program, "complete, redirected" + with),
+                                  Failing(program, "error, redirected" + with),
+                                  OnScreen(Complete(program, "complete, on the screen" + with)),
+                                  OnScreen(Failing(program, "error with key prompt" + with))}) {
+        cases.push_back(Around(c,
+                               {"D:\\SETBRK " + std::to_string(flag), "D:\\VECDUMP ..\\BEFORE.BIN"},
+                               {"D:\\VECDUMP ..\\AFTER.BIN", "CLS"}));
       }
     }
   }
-  DosBox dosbox;  // KEYTYPE resident before the first dump, so it is in both
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const auto before = ReadVectorDump(results[i].dos_dir / "BEFORE.BIN");
-    const auto after = ReadVectorDump(results[i].dos_dir / "AFTER.BIN");
-    ASSERT_TRUE(before && after) << cases[i].label;
-    EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{}) << cases[i].label;
-    EXPECT_EQ(after->ctrl_break, before->ctrl_break) << cases[i].label;
-    EXPECT_EQ(before->ctrl_break, flags[i]) << cases[i].label;
-    EXPECT_EQ(results[i].dos_level, cases[i].comspec.empty() ? 0 : 1) << cases[i].label;
-  }
+  // In a DOSBox start of their own: KEYTYPE is resident before the first dump, so in both.
+  CheckEachCase(cases, [](const PairedCase& c, const PairedResult& result) {
+    const auto before = ReadVectorDump(result.dos_dir / "BEFORE.BIN");
+    const auto after = ReadVectorDump(result.dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{});
+    EXPECT_EQ(after->ctrl_break, before->ctrl_break);
+    // The flag that the case's SETBRK line set.
+    EXPECT_EQ(c.dos_before.front(), "D:\\SETBRK " + std::to_string(before->ctrl_break));
+    EXPECT_EQ(result.dos_level, c.comspec.empty() ? 0 : 1);
+  });
 }
 
 // From the top of a cleared screen: the report's lines on the rows, in attribute 07h, the
 // cursor on the row below them, in the shape it had before.
 TEST(DosScreen, ReportOnTheRows_CursorGivenBackInItsShape) {
   SKIP_WITHOUT_DOS_BUILD();
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c = Complete(program, "from the top");
-    c.dos_redirections = "";
-    c.dos_before = {"CLS", "D:\\SCRDUMP ..\\BEFORE.BIN"};
-    c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
-    cases.push_back(c);
-  }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const auto before = ReadScreenDump(results[i].dos_dir / "BEFORE.BIN");
-    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
-    ASSERT_TRUE(before && after) << cases[i].label;
-    const std::vector<std::string> lines = ReportLines(results[i].linux_report);
-    EXPECT_EQ(Rows(*after, 25), [&] {
-      std::vector<std::string> rows = TextArea(lines);
-      rows.push_back("");
-      return rows;
-    }()) << cases[i].label;
+  const std::vector<PairedCase> cases = ForBothPrograms([](const DosProgram& program) {
+    return Around(OnScreen(Complete(program, "from the top")),
+                  {"CLS", "D:\\SCRDUMP ..\\BEFORE.BIN"}, {"D:\\SCRDUMP ..\\AFTER.BIN"});
+  });
+  CheckEachCase(cases, [](const PairedCase&, const PairedResult& result) {
+    const auto before = Screen(result, "BEFORE.BIN");
+    const auto after = Screen(result, "AFTER.BIN");
+    ASSERT_TRUE(before && after);
+    const std::vector<std::string> lines = ReportLines(result.linux_report);
+    EXPECT_EQ(Rows(*after, 25), WithEmptyRow(TextArea(lines)));
     for (int column = 0; column < 80; ++column) {
-      EXPECT_EQ(after->Attribute(2, column), 0x07) << cases[i].label << " column " << column;
+      EXPECT_EQ(after->Attribute(2, column), 0x07) << "column " << column;
     }
-    EXPECT_EQ(after->cursor_row, lines.size()) << cases[i].label;
-    EXPECT_EQ(after->cursor_column, 0) << cases[i].label;
-    EXPECT_EQ(after->cursor_start, before->cursor_start) << cases[i].label;
-    EXPECT_EQ(after->cursor_end, before->cursor_end) << cases[i].label;
-    EXPECT_EQ(results[i].dos_report, "") << cases[i].label;  // nothing went to the file
-    EXPECT_EQ(results[i].dos_level, 0) << cases[i].label;
-  }
+    EXPECT_EQ(after->cursor_row, lines.size());
+    EXPECT_EQ(after->cursor_column, 0);
+    ExpectCursorShapeAsBefore(*before, *after);
+    EXPECT_EQ(result.dos_report, "");  // nothing went to the file
+    EXPECT_EQ(result.dos_level, 0);
+  });
 }
 
 // Started low on the screen, the report scrolls rows 1 to 24 only: the last row keeps its
@@ -138,36 +132,31 @@ TEST(DosScreen, ReportOnTheRows_CursorGivenBackInItsShape) {
 TEST(DosScreen, TextAreaEndsOneRowAboveTheLast) {
   SKIP_WITHOUT_DOS_BUILD();
   std::vector<PairedCase> cases;
-  std::vector<std::vector<std::string>> echoed;
   for (int rows_before : {20, 25}) {
-    PairedCase c = Complete(kPellaxo, std::to_string(rows_before) + " rows written before");
-    c.dos_redirections = "";
+    PairedCase c =
+        OnScreen(Complete(kPellaxo, std::to_string(rows_before) + " rows written before"));
     c.dos_before = {"CLS"};
-    std::vector<std::string> lines;
     for (int row = 1; row <= rows_before; ++row) {
-      lines.push_back("ROW " + std::to_string(row));
-      c.dos_before.push_back("ECHO " + lines.back());
+      c.dos_before.push_back("ECHO ROW " + std::to_string(row));
     }
     c.dos_before.push_back("D:\\SCRMARK THE LAST ROW STAYS");
     c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
     cases.push_back(c);
-    echoed.push_back(lines);
   }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
-    ASSERT_TRUE(after) << cases[i].label;
-    std::vector<std::string> lines = echoed[i];
-    for (const std::string& line : ReportLines(results[i].linux_report)) lines.push_back(line);
+  CheckEachCase(cases, [](const PairedCase& c, const PairedResult& result) {
+    const auto after = Screen(result, "AFTER.BIN");
+    ASSERT_TRUE(after);
+    std::vector<std::string> lines;  // what the case's ECHO lines wrote, then the report
+    for (const std::string& line : c.dos_before) {
+      if (line.starts_with("ECHO ")) lines.push_back(line.substr(5));
+    }
+    for (const std::string& line : ReportLines(result.linux_report)) lines.push_back(line);
     std::vector<std::string> expected = TextArea(lines);
     expected.push_back("THE LAST ROW STAYS");
-    EXPECT_EQ(Rows(*after, 25), expected) << cases[i].label;
-    EXPECT_EQ(after->cursor_row, 23) << cases[i].label;
-    EXPECT_EQ(after->cursor_column, 0) << cases[i].label;
-  }
+    EXPECT_EQ(Rows(*after, 25), expected);
+    EXPECT_EQ(after->cursor_row, 23);
+    EXPECT_EQ(after->cursor_column, 0);
+  });
 }
 
 // The error report on the screen with the key prompt: while the program waits, the report,
@@ -175,79 +164,56 @@ TEST(DosScreen, TextAreaEndsOneRowAboveTheLast) {
 // KEYTYPE types ends the wait, and the cursor comes back in its shape.
 TEST(DosScreen, KeyPrompt_CursorHiddenWhileItWaits_OneKeyEndsIt) {
   SKIP_WITHOUT_DOS_BUILD();
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c = Failing(program, "error on the screen");
-    c.dos_redirections = "";
-    c.dos_before = {"CLS", "D:\\SCRDUMP ..\\BEFORE.BIN", "D:\\KEYTYPE /D ..\\NONE.BIN"};
-    c.dos_after = {"D:\\KEYTYPE /D ..\\WAIT.BIN", "D:\\SCRDUMP ..\\AFTER.BIN"};
-    cases.push_back(c);
-  }
+  std::vector<PairedCase> cases = ForBothPrograms([](const DosProgram& program) {
+    return Around(OnScreen(Failing(program, "error on the screen")),
+                  {"CLS", "D:\\SCRDUMP ..\\BEFORE.BIN", "D:\\KEYTYPE /D ..\\NONE.BIN"},
+                  {"D:\\KEYTYPE /D ..\\WAIT.BIN", "D:\\SCRDUMP ..\\AFTER.BIN"});
+  });
   // Input from NUL: the same report on the screen, and no prompt.
   PairedCase no_prompt = Failing(kPellaxo, "error on the screen, input not the console");
   no_prompt.dos_redirections = "< NUL";
-  no_prompt.dos_before = {"CLS", "D:\\KEYTYPE /D ..\\NONE.BIN"};
-  no_prompt.dos_after = {"D:\\KEYTYPE /D ..\\WAIT.BIN", "D:\\SCRDUMP ..\\AFTER.BIN"};
-
-  DosBox dosbox;
-  std::string failure;
-  std::vector<PairedCase> all = cases;
-  all.push_back(no_prompt);
-  const std::vector<PairedResult> results = RunPaired(dosbox, all, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < all.size(); ++i) {
-    const bool prompt = i < cases.size();
-    const auto waiting = ReadScreenDump(results[i].dos_dir / "WAIT.BIN");
-    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
-    ASSERT_TRUE(waiting && after) << all[i].label;
-    EXPECT_EQ(waiting->keys_typed, prompt ? 1 : 0) << all[i].label;
-    std::vector<std::string> lines = Masked(ReportLines(results[i].linux_report));
+  cases.push_back(Around(no_prompt, {"CLS", "D:\\KEYTYPE /D ..\\NONE.BIN"},
+                         {"D:\\KEYTYPE /D ..\\WAIT.BIN", "D:\\SCRDUMP ..\\AFTER.BIN"}));
+  CheckEachCase(cases, [](const PairedCase& c, const PairedResult& result) {
+    const bool prompt = c.dos_redirections.empty();  // input from the console
+    const auto waiting = Screen(result, "WAIT.BIN");
+    const auto after = Screen(result, "AFTER.BIN");
+    ASSERT_TRUE(waiting && after);
+    EXPECT_EQ(waiting->keys_typed, prompt ? 1 : 0);
+    std::vector<std::string> lines = Masked(ReportLines(result.linux_report));
     if (prompt) {
       lines.push_back("");
       lines.push_back(kPrompt);
-      EXPECT_EQ(Rows(*waiting, static_cast<int>(lines.size())), lines) << all[i].label;
-      EXPECT_TRUE(waiting->CursorHidden()) << all[i].label;
-      const auto before = ReadScreenDump(results[i].dos_dir / "BEFORE.BIN");
+      EXPECT_EQ(Rows(*waiting, static_cast<int>(lines.size())), lines);
+      EXPECT_TRUE(waiting->CursorHidden());
+      const auto before = Screen(result, "BEFORE.BIN");
       ASSERT_TRUE(before);
-      EXPECT_EQ(after->cursor_start, before->cursor_start) << all[i].label;
-      EXPECT_EQ(after->cursor_end, before->cursor_end) << all[i].label;
+      ExpectCursorShapeAsBefore(*before, *after);
     }
-    EXPECT_EQ(Rows(*after, static_cast<int>(lines.size()) + 1), [&] {
-      std::vector<std::string> rows = lines;
-      rows.push_back("");
-      return rows;
-    }()) << all[i].label;
-    EXPECT_EQ(after->cursor_row, lines.size()) << all[i].label;
-    EXPECT_FALSE(after->CursorHidden()) << all[i].label;
-    EXPECT_EQ(results[i].dos_level, 1) << all[i].label;
-  }
+    EXPECT_EQ(Rows(*after, static_cast<int>(lines.size()) + 1), WithEmptyRow(lines));
+    EXPECT_EQ(after->cursor_row, lines.size());
+    EXPECT_FALSE(after->CursorHidden());
+    EXPECT_EQ(result.dos_level, 1);
+  });
 }
 
 // A key typed before the prompt is thrown away: the program still waits, and the key
 // KEYTYPE types then is the one that ends the wait.
 TEST(DosScreen, KeyPrompt_KeyTypedAheadDoesNotEndTheWait) {
   SKIP_WITHOUT_DOS_BUILD();
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c = OnScreen(Failing(program, "key typed ahead"));
-    c.dos_before = {"CLS", "D:\\KEYTYPE /D ..\\NONE.BIN", "D:\\KEYTYPE /P"};
-    c.dos_after = {"D:\\KEYTYPE /D ..\\WAIT.BIN"};
-    cases.push_back(c);
-  }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const auto waiting = ReadScreenDump(results[i].dos_dir / "WAIT.BIN");
-    ASSERT_TRUE(waiting) << cases[i].label;
-    EXPECT_EQ(waiting->keys_typed, 1) << cases[i].label;
-    EXPECT_EQ(WithoutErrorLocation(
-                  waiting->Row(static_cast<int>(ReportLines(results[i].linux_report).size() + 1))),
-              kPrompt)
-        << cases[i].label;
-    EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
-  }
+  const std::vector<PairedCase> cases = ForBothPrograms([](const DosProgram& program) {
+    return Around(OnScreen(Failing(program, "key typed ahead")),
+                  {"CLS", "D:\\KEYTYPE /D ..\\NONE.BIN", "D:\\KEYTYPE /P"},
+                  {"D:\\KEYTYPE /D ..\\WAIT.BIN"});
+  });
+  CheckEachCase(cases, [](const PairedCase&, const PairedResult& result) {
+    const auto waiting = Screen(result, "WAIT.BIN");
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->keys_typed, 1);
+    const int prompt_row = static_cast<int>(ReportLines(result.linux_report).size() + 1);
+    EXPECT_EQ(WithoutErrorLocation(waiting->Row(prompt_row)), kPrompt);
+    EXPECT_EQ(result.dos_level, 1);
+  });
 }
 
 }  // namespace
@@ -320,25 +286,19 @@ class ScreenModel {
 // written by it.
 TEST(DosScreen, InterpreterLeavesTheCursorBelowTheWindow_LineEndFirst) {
   SKIP_WITHOUT_DOS_BUILD();
-  std::vector<PairedCase> cases;
-  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    PairedCase c = OnScreen(Complete(program, "an interpreter that writes 25 lines"));
-    c.dos_before = {"SET NOISYRUN=D:\\" + program.interpreter, "SET COMSPEC=D:\\NOISY.COM", "CLS"};
-    c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
-    cases.push_back(c);
-  }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    ASSERT_EQ(results[i].dos_after, results[i].linux_after) << cases[i].label;  // moved
-    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
-    ASSERT_TRUE(after) << cases[i].label;
+  const std::vector<PairedCase> cases = ForBothPrograms([](const DosProgram& program) {
+    return Around(OnScreen(Complete(program, "an interpreter that writes 25 lines")),
+                  {"SET NOISYRUN=D:\\" + program.interpreter, "SET COMSPEC=D:\\NOISY.COM", "CLS"},
+                  {"D:\\SCRDUMP ..\\AFTER.BIN"});
+  });
+  CheckEachCase(cases, [](const PairedCase&, const PairedResult& result) {
+    ASSERT_EQ(result.dos_after, result.linux_after);  // moved
+    const auto after = Screen(result, "AFTER.BIN");
+    ASSERT_TRUE(after);
     // The run sequence calls the interpreter after the 4th line of the report (the listing),
     // after the 6th (deleting DIR1.LST) and after the 10th once for each moved file.
-    const std::vector<std::string> lines = ReportLines(results[i].linux_report);
-    ASSERT_EQ(lines.size(), 14u) << results[i].linux_report;
+    const std::vector<std::string> lines = ReportLines(result.linux_report);
+    ASSERT_EQ(lines.size(), 14u) << result.linux_report;
     const size_t moved = 2;
     ScreenModel expected;
     auto call = [&] {
@@ -354,9 +314,9 @@ TEST(DosScreen, InterpreterLeavesTheCursorBelowTheWindow_LineEndFirst) {
         for (size_t file = 0; file < moved; ++file) call();
       }
     }
-    EXPECT_EQ(Rows(*after, 25), expected.Rows()) << cases[i].label;
-    EXPECT_EQ(after->cursor_row, expected.row()) << cases[i].label;
-  }
+    EXPECT_EQ(Rows(*after, 25), expected.Rows());
+    EXPECT_EQ(after->cursor_row, expected.row());
+  });
 }
 
 }  // namespace
@@ -369,28 +329,22 @@ TEST(DosScreen, Redirected_TheScreenIsNotTouched) {
   SKIP_WITHOUT_DOS_BUILD();
   std::vector<PairedCase> cases;
   for (const DosProgram& program : {kPellaxo, kPelluxo}) {
-    for (PairedCase c :
+    for (const PairedCase& c :
          {Complete(program, "complete, redirected"), Failing(program, "error, redirected")}) {
-      c.dos_before = {"CLS", "ECHO before", "D:\\SCRDUMP ..\\BEFORE.BIN"};
-      c.dos_after = {"D:\\SCRDUMP ..\\AFTER.BIN"};
-      cases.push_back(c);
+      cases.push_back(Around(c, {"CLS", "ECHO before", "D:\\SCRDUMP ..\\BEFORE.BIN"},
+                             {"D:\\SCRDUMP ..\\AFTER.BIN"}));
     }
   }
-  DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
-  ASSERT_EQ(failure, "");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const auto before = ReadScreenDump(results[i].dos_dir / "BEFORE.BIN");
-    const auto after = ReadScreenDump(results[i].dos_dir / "AFTER.BIN");
-    ASSERT_TRUE(before && after) << cases[i].label;
-    EXPECT_EQ(after->cells, before->cells) << cases[i].label;
-    EXPECT_EQ(after->cursor_row, before->cursor_row) << cases[i].label;
-    EXPECT_EQ(after->cursor_column, before->cursor_column) << cases[i].label;
-    EXPECT_EQ(after->cursor_start, before->cursor_start) << cases[i].label;
-    EXPECT_EQ(after->cursor_end, before->cursor_end) << cases[i].label;
-    ExpectSameAsLinux(results[i], cases[i].label);
-  }
+  CheckEachCase(cases, [](const PairedCase& c, const PairedResult& result) {
+    const auto before = Screen(result, "BEFORE.BIN");
+    const auto after = Screen(result, "AFTER.BIN");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->cells, before->cells);
+    EXPECT_EQ(after->cursor_row, before->cursor_row);
+    EXPECT_EQ(after->cursor_column, before->cursor_column);
+    ExpectCursorShapeAsBefore(*before, *after);
+    ExpectSameAsLinux(result, c.label);
+  });
 }
 
 }  // namespace
@@ -412,9 +366,8 @@ TEST(DosScreen, TargetLongerThanARowWrapsOnTheScreenOnly) {
   PairedCase redirected = Complete(kPellaxo, "85 characters, redirected");
   redirected.tail = tail;
   DosBox dosbox;
-  std::string failure;
-  const std::vector<PairedResult> results = RunPaired(dosbox, {on_screen, redirected}, &failure);
-  ASSERT_EQ(failure, "");
+  std::vector<PairedResult> results;
+  ASSERT_TRUE(RunPaired(dosbox, {on_screen, redirected}, &results));
   ExpectSameAsLinux(results[1], redirected.label);
 
   std::vector<std::string> rows;
@@ -428,7 +381,7 @@ TEST(DosScreen, TargetLongerThanARowWrapsOnTheScreenOnly) {
   rows.push_back("");
   rows.push_back(kPrompt);
   rows.push_back("");
-  const auto after = ReadScreenDump(results[0].dos_dir / "AFTER.BIN");
+  const auto after = Screen(results[0], "AFTER.BIN");
   ASSERT_TRUE(after);
   EXPECT_EQ(Rows(*after, static_cast<int>(rows.size())), rows);
   EXPECT_EQ(rows[3].size(), 80u);  // the fixture: the target fills a row and goes on

@@ -1,5 +1,6 @@
 #include "dos/support/paired_run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace dos_testing {
@@ -41,10 +42,30 @@ Tree CaseTree(const fs::path& root) {
   return tree;
 }
 
-std::vector<PairedResult> RunPaired(DosBox& dosbox, const std::vector<PairedCase>& cases,
-                                    std::string* failure, std::chrono::seconds limit) {
+PairedCase CaseOf(const DosProgram& program, const std::string& label, std::vector<File> files) {
+  PairedCase c;
+  c.label = program.name + ": " + label;
+  c.program = program;
+  c.files = std::move(files);
+  return c;
+}
+
+std::vector<PairedCase> ForBothPrograms(const std::function<PairedCase(const DosProgram&)>& make) {
+  return {make(kPellaxo), make(kPelluxo)};
+}
+
+PairedCase Around(PairedCase c, std::vector<std::string> before, std::vector<std::string> after) {
+  c.dos_before = std::move(before);
+  c.dos_after = std::move(after);
+  return c;
+}
+
+::testing::AssertionResult RunPaired(DosBox& dosbox, const std::vector<PairedCase>& cases,
+                                     std::vector<PairedResult>* results_out,
+                                     std::chrono::seconds limit) {
   testing_support::TempDir linux_root;
-  std::vector<PairedResult> results(cases.size());
+  std::vector<PairedResult>& results = *results_out;
+  results.assign(cases.size(), PairedResult{});
   for (size_t i = 0; i < cases.size(); ++i) {
     const PairedCase& c = cases[i];
     const std::string name = "C" + std::to_string(i);
@@ -66,7 +87,8 @@ std::vector<PairedResult> RunPaired(DosBox& dosbox, const std::vector<PairedCase
     dosbox.Line("SET COMSPEC=Z:\\COMMAND.COM");
     dosbox.Line("CD \\");
   }
-  *failure = dosbox.Run(limit);
+  const std::string failure = dosbox.Run(limit);
+  if (!failure.empty()) return ::testing::AssertionFailure() << failure;
 
   for (size_t i = 0; i < cases.size(); ++i) {
     PairedResult& result = results[i];
@@ -79,7 +101,23 @@ std::vector<PairedResult> RunPaired(DosBox& dosbox, const std::vector<PairedCase
     result.linux_exit = run.exit_code;
     result.linux_after = CaseTree(root);
   }
-  return results;
+  return ::testing::AssertionSuccess();
+}
+
+void CheckEachCase(const std::vector<PairedCase>& cases, const CaseCheck& check,
+                   std::chrono::seconds limit) {
+  DosBox dosbox;
+  CheckEachCase(dosbox, cases, check, limit);
+}
+
+void CheckEachCase(DosBox& dosbox, const std::vector<PairedCase>& cases, const CaseCheck& check,
+                   std::chrono::seconds limit) {
+  std::vector<PairedResult> results;
+  ASSERT_TRUE(RunPaired(dosbox, cases, &results, limit));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    check(cases[i], results[i]);
+  }
 }
 
 void ExpectSameAsLinux(const PairedResult& result, const std::string& label) {
@@ -87,6 +125,23 @@ void ExpectSameAsLinux(const PairedResult& result, const std::string& label) {
       << label;
   EXPECT_EQ(result.dos_level, result.linux_exit) << label;
   EXPECT_EQ(result.dos_after, result.linux_after) << label;
+}
+
+void ExpectCompleteLikeLinux(const PairedCase& c, const PairedResult& result) {
+  ExpectSameAsLinux(result, c.label);
+  EXPECT_EQ(result.dos_level, 0) << c.label;
+  EXPECT_THAT(result.dos_report, ::testing::HasSubstr(c.program.name + " has moved")) << c.label;
+}
+
+void ExpectRefusedLikeLinux(const PairedCase& c, const PairedResult& result) {
+  ExpectSameAsLinux(result, c.label);
+  EXPECT_EQ(result.dos_level, 1) << c.label;
+  EXPECT_EQ(result.dos_after, result.before) << c.label;
+}
+
+void ExpectMoved(const PairedResult& result, const std::string& name) {
+  EXPECT_EQ(result.dos_after.count("DEST/" + name), 1u) << name;
+  EXPECT_EQ(result.dos_after.count("SRC/" + name), 0u) << name;
 }
 
 }  // namespace dos_testing

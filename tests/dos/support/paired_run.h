@@ -3,8 +3,11 @@
 // against a second expectation written by hand.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,10 +47,29 @@ struct PairedResult {
   fs::path dos_dir;  // the case's directory on drive C:, for files of dos_after lines
 };
 
-// Runs every case in one DOSBox start (drive C:, each case in C:\Cn\), then each on Linux.
-// `failure` says what went wrong with the DOSBox start, "" when the batch ran to its end.
-std::vector<PairedResult> RunPaired(DosBox& dosbox, const std::vector<PairedCase>& cases,
-                                    std::string* failure, std::chrono::seconds limit = 120s);
+// A case of `program` on `files`, named "PELLAXO: label" in the messages, with every other
+// field as PairedCase has it.
+PairedCase CaseOf(const DosProgram& program, const std::string& label, std::vector<File> files);
+// The case that `make` gives for each of the two programs, PELLAXO's first.
+std::vector<PairedCase> ForBothPrograms(const std::function<PairedCase(const DosProgram&)>& make);
+// The case with DOS batch lines run in DEST before the program and after it.
+PairedCase Around(PairedCase c, std::vector<std::string> before, std::vector<std::string> after);
+
+// Runs every case in one DOSBox start (drive C:, each case in C:\Cn\), then each on Linux, and
+// puts a result for each case into `results`. Fails, saying what went wrong, when the DOSBox
+// start did not run the batch to its end.
+::testing::AssertionResult RunPaired(DosBox& dosbox, const std::vector<PairedCase>& cases,
+                                     std::vector<PairedResult>* results,
+                                     std::chrono::seconds limit = 120s);
+
+// Runs the cases as RunPaired does, in a DOSBox start of their own or in `dosbox`, and then
+// calls `check` with each case and its result, the case's label on every failure. When the
+// DOSBox start failed the test fails with what went wrong, and no case is checked.
+using CaseCheck = std::function<void(const PairedCase& c, const PairedResult& result)>;
+void CheckEachCase(const std::vector<PairedCase>& cases, const CaseCheck& check,
+                   std::chrono::seconds limit = 120s);
+void CheckEachCase(DosBox& dosbox, const std::vector<PairedCase>& cases, const CaseCheck& check,
+                   std::chrono::seconds limit = 120s);
 
 // Writes a case's files under `root`.
 void MakeFiles(const fs::path& root, const std::vector<File>& files);
@@ -58,5 +80,11 @@ Tree CaseTree(const fs::path& root);
 // The checks every paired run makes: the same report but for the error location, the same
 // exit status as ERRORLEVEL, the same tree afterwards.
 void ExpectSameAsLinux(const PairedResult& result, const std::string& label);
+// A complete run: the same as Linux, ERRORLEVEL 0, and the report's "PELLAXO has moved".
+void ExpectCompleteLikeLinux(const PairedCase& c, const PairedResult& result);
+// An error that changed nothing: the same as Linux, ERRORLEVEL 1, and the tree as before.
+void ExpectRefusedLikeLinux(const PairedCase& c, const PairedResult& result);
+// The file `name` arrived in DEST/ and left SRC/ on DOS.
+void ExpectMoved(const PairedResult& result, const std::string& name);
 
 }  // namespace dos_testing
