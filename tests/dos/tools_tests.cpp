@@ -28,10 +28,7 @@ TEST(ErrorLevelBatch, WritesTheExactLevel) {
 TEST(VecDump, SameTwiceInARow_AndAHookShowsAsItsVector) {
   SKIP_WITHOUT_DOSBOX();
   DosBox dosbox(DosBox::KeyTyper::kNone);
-  dosbox.Line("D:\\VECDUMP A.BIN");
-  dosbox.Line("D:\\VECDUMP B.BIN");
-  dosbox.Line("D:\\KEYTYPE");
-  dosbox.Line("D:\\VECDUMP C.BIN");
+  dosbox.Lines({"D:\\VECDUMP A.BIN", "D:\\VECDUMP B.BIN", "D:\\KEYTYPE", "D:\\VECDUMP C.BIN"});
   ASSERT_EQ(dosbox.Run(), "");
   const auto a = ReadVectorDump(dosbox.C() / "A.BIN");
   const auto b = ReadVectorDump(dosbox.C() / "B.BIN");
@@ -46,10 +43,7 @@ TEST(VecDump, SameTwiceInARow_AndAHookShowsAsItsVector) {
 TEST(VecDump, CtrlBreakFlagAsSetBrkLeftIt) {
   SKIP_WITHOUT_DOSBOX();
   DosBox dosbox;
-  dosbox.Line("D:\\SETBRK 1");
-  dosbox.Line("D:\\VECDUMP ON.BIN");
-  dosbox.Line("D:\\SETBRK 0");
-  dosbox.Line("D:\\VECDUMP OFF.BIN");
+  dosbox.Lines({"D:\\SETBRK 1", "D:\\VECDUMP ON.BIN", "D:\\SETBRK 0", "D:\\VECDUMP OFF.BIN"});
   ASSERT_EQ(dosbox.Run(), "");
   const auto on = ReadVectorDump(dosbox.C() / "ON.BIN");
   const auto off = ReadVectorDump(dosbox.C() / "OFF.BIN");
@@ -61,13 +55,8 @@ TEST(VecDump, CtrlBreakFlagAsSetBrkLeftIt) {
 TEST(ScrDump, RowsCursorAndMode) {
   SKIP_WITHOUT_DOSBOX();
   DosBox dosbox;
-  dosbox.Line("CLS");
-  dosbox.Line("ECHO first row");
-  dosbox.Line("ECHO second row");
-  dosbox.Line("D:\\SCRDUMP ECHOED.BIN");
-  dosbox.Line("CLS");
-  dosbox.Line("D:\\SCRMARK bottom mark");
-  dosbox.Line("D:\\SCRDUMP MARKED.BIN");
+  dosbox.Lines({"CLS", "ECHO first row", "ECHO second row", "D:\\SCRDUMP ECHOED.BIN", "CLS",
+                "D:\\SCRMARK bottom mark", "D:\\SCRDUMP MARKED.BIN"});
   ASSERT_EQ(dosbox.Run(), "");
 
   const auto echoed = ReadScreenDump(dosbox.C() / "ECHOED.BIN");
@@ -99,13 +88,8 @@ TEST(KeyType, EndsEachKeyWait_AndKeepsTheScreenOfThatMoment) {
   DosBox dosbox(DosBox::KeyTyper::kNone);
   dosbox.Line("D:\\KEYTYPE");
   dosbox.Line("D:\\KEYTYPE");  // a second start finds the first resident and stays out
-  dosbox.Line("CLS");
-  dosbox.Line("ECHO before the wait");
-  dosbox.Line("PAUSE");
-  dosbox.Line("PAUSE");
-  dosbox.Line("D:\\KEYTYPE /D TWO.BIN");
-  dosbox.Line("D:\\KEYTYPE /D NONE.BIN");
-  dosbox.Line("D:\\VECDUMP A.BIN");
+  dosbox.Lines({"CLS", "ECHO before the wait", "PAUSE", "PAUSE", "D:\\KEYTYPE /D TWO.BIN",
+                "D:\\KEYTYPE /D NONE.BIN", "D:\\VECDUMP A.BIN"});
   ASSERT_EQ(dosbox.Run(30s), "");
 
   const auto two = ReadScreenDump(dosbox.C() / "TWO.BIN");
@@ -124,10 +108,7 @@ TEST(KeyType, EndsEachKeyWait_AndKeepsTheScreenOfThatMoment) {
 TEST(KeyType, KeyTypedAhead_EndsTheNextWaitWithoutATypedKey) {
   SKIP_WITHOUT_DOSBOX();
   DosBox dosbox(DosBox::KeyTyper::kNone);
-  dosbox.Line("D:\\KEYTYPE");
-  dosbox.Line("D:\\KEYTYPE /P");
-  dosbox.Line("PAUSE");
-  dosbox.Line("D:\\KEYTYPE /D AHEAD.BIN");
+  dosbox.Lines({"D:\\KEYTYPE", "D:\\KEYTYPE /P", "PAUSE", "D:\\KEYTYPE /D AHEAD.BIN"});
   ASSERT_EQ(dosbox.Run(30s), "");
   const auto ahead = ReadScreenDump(dosbox.C() / "AHEAD.BIN");
   ASSERT_TRUE(ahead);
@@ -202,12 +183,8 @@ namespace {
 TEST(Noisy, WritesItsLinesThenRunsTheNamedProgramWithTheSameTail) {
   SKIP_WITHOUT_DOSBOX();
   DosBox dosbox;
-  dosbox.Line("CLS");
-  dosbox.Line("SET NOISYRUN=D:\\TAILDUMP.COM");
-  dosbox.Line("D:\\NOISY /C DEL X.TXT");
-  dosbox.Line("D:\\SCRDUMP SCREEN.BIN");
-  dosbox.Line("SET NOISYRUN=");
-  dosbox.Line("D:\\NOISY /C DEL X.TXT > NUL");
+  dosbox.Lines({"CLS", "SET NOISYRUN=D:\\TAILDUMP.COM", "D:\\NOISY /C DEL X.TXT",
+                "D:\\SCRDUMP SCREEN.BIN", "SET NOISYRUN=", "D:\\NOISY /C DEL X.TXT > NUL"});
   dosbox.SaveErrorLevel("WITHOUT.TXT");
   ASSERT_EQ(dosbox.Run(), "");
   EXPECT_EQ(ReadIfExists(dosbox.C() / "TAIL.BIN"), std::string("\x0d /C DEL X.TXT\r"));

@@ -68,6 +68,9 @@ class DosBox {
   // Mounts one more host directory as the next drive (E:, F:, ...).
   void Mount(const fs::path& directory) { more_drives_.push_back(directory); }
   void Line(const std::string& batch_line) { lines_.push_back(batch_line); }
+  void Lines(const std::vector<std::string>& batch_lines) {
+    lines_.insert(lines_.end(), batch_lines.begin(), batch_lines.end());
+  }
   // A line that writes ERRORLEVEL, as decimal text, to the DOS file `dos_file`.
   void SaveErrorLevel(const std::string& dos_file) { Line("CALL D:\\ERRLVL.BAT " + dos_file); }
   // Writes C:\RUN.BAT and starts DOSBox on it. Returns "" when the whole batch ran, or
