@@ -5,22 +5,19 @@
 #include <filesystem>
 
 #include "failure/failure.h"
-#include "failure/support/scripted_run.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
+#include "support/dos_path.h"
 #include "support/run_program.h"
+#include "support/scripted_run.h"
 
 namespace pell {
 namespace {
 
+using testing_support::DosPathOf;
 using testing_support::kCompleteRun;
 using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
-
-// A DOS path for a host path: drive C: is the host root.
-std::string DosPath(const std::filesystem::path& host) {
-  return "C:" + host.string();
-}
 
 class ErrorReport : public ScriptedRun {};
 
@@ -31,6 +28,7 @@ TEST_F(ErrorReport, ReportLine_NamesTextModuleAndLocation) {
     ErrorLocation location;
     std::string_view expected;
   } kRows[] = {
+      // The bytes of the report spelled out, which the other tests compose with ErrorReportLine.
       {"PELLAXO", 53, StepLocation(9, 1),
        "\r\nFile not found in module PELLAXO  at address 0000:0901\r\n"},
       {"PELLUXO", 53, StepLocation(9, 1),
@@ -55,7 +53,7 @@ TEST_F(ErrorReport, ClosesOpenFilesAndLeavesThemOnDisk) {
   testing_support::WriteFile(directory.path() / "DIR1.LST", "listing\r\n");
   StartRun();
   dos::DosResult<dos::Handle> opened =
-      dos::Open(DosPath(directory.path() / "DIR1.LST"), dos::OpenAccess::Read);
+      dos::Open(DosPathOf(directory.path() / "DIR1.LST"), dos::OpenAccess::Read);
   ASSERT_TRUE(opened);
   NoteFileOpened(*opened);
   EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::PathFileAccessError); }), kFailedRun);
@@ -70,13 +68,13 @@ TEST_F(ErrorReport, FailingCloseDuringReport_IsNotReportedAgain) {
   testing_support::WriteFile(directory.path() / "A.TXT", "");
   StartRun();
   dos::DosResult<dos::Handle> opened =
-      dos::Open(DosPath(directory.path() / "A.TXT"), dos::OpenAccess::Read);
+      dos::Open(DosPathOf(directory.path() / "A.TXT"), dos::OpenAccess::Read);
   ASSERT_TRUE(opened);
   NoteFileOpened(*opened);
   ASSERT_TRUE(dos::script::LoadRules("close=crit=02"));
   EnterStep(StepLocation(4, 2));
   EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::FileNotFound); }), kFailedRun);
-  EXPECT_EQ(output_, "\r\nFile not found in module PELLAXO  at address 0000:0402\r\n");
+  EXPECT_EQ(output_, Report("File not found", "0402"));
   EXPECT_TRUE(AllVectorsAsAtStart());
 }
 

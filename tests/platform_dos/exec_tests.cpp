@@ -17,7 +17,7 @@
 #include "platform/dos/process.h"
 #include "platform/dos/process_host.h"
 #include "platform/dos/script.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 
