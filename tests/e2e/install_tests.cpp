@@ -189,6 +189,8 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
     GTEST_SKIP() << "cpack, dpkg or dpkg-deb is not on PATH";
   }
   if (!FindOnPath("lintian")) GTEST_SKIP() << "lintian is not installed to check the package";
+  std::optional<std::string> readelf = FindOnPath("readelf");
+  if (!readelf) GTEST_SKIP() << "readelf (binutils) is not installed to check the stripping";
   // Beside the build, so that the package's own Release build is only brought up to date.
   fs::path out = fs::path(PELL_BUILD_DIR) / "package";
   RunResult packed =
@@ -221,12 +223,11 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
   fs::path prefix = root.path() / "usr";
   ExpectInstalledTree(prefix);
   // Stripped: a Release build without its debug information.
-  RunResult sections = RunTool(
-      "/usr/bin/env", {"readelf", "-S", (prefix / "libexec" / "pellaxo" / "pellaxo").string()});
-  if (sections.exit_code == 0) {
-    EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
-    EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
-  }
+  RunResult sections =
+      RunTool(*readelf, {"-S", (prefix / "libexec" / "pellaxo" / "pellaxo").string()});
+  EXPECT_EQ(sections.exit_code, 0) << sections.error_output;
+  EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
+  EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
     SCOPED_TRACE(program.name);
