@@ -1,10 +1,9 @@
 // EXEC of real host programs named by DOS paths: what the child receives, how it ends, and
 // every way the start is refused.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
