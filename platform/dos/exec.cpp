@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/dos/files.h"
@@ -80,23 +82,32 @@ uint8_t ReturnCodeOf(int status) {
 
 // The signals a handler of this process may catch (the divide-error trap, and the terminal's
 // give-back on SIGTERM and SIGHUP); what else is caught is reset by execve itself.
-constexpr int kCaughtSignals[] = {SIGFPE, SIGTERM, SIGHUP};
+constexpr std::array<int, 3> kCatchableSignals = {SIGFPE, SIGTERM, SIGHUP};
+
+// Those of them that have a handler now: found before vfork, so that the child only resets them.
+struct CaughtSignals {
+  std::array<int, kCatchableSignals.size()> numbers{};
+  size_t count = 0;
+};
+
+CaughtSignals SignalsCaughtNow() {
+  CaughtSignals caught;
+  for (int signal_number : kCatchableSignals) {
+    if (host::CatchesSignal(signal_number)) caught.numbers[caught.count++] = signal_number;
+  }
+  return caught;
+}
 
 // In the child of vfork, which runs on this process's memory until execve: no handler of ours
 // may run there, so the caught signals go back to their default action before anything is
 // unblocked; an ignored one stays ignored (nohup). Ctrl-C gets its default action, the mask is
 // emptied, and the child becomes the program. Only system calls from here on.
-[[noreturn]] void BecomeChild(char* const* argv, char* const* envp, volatile int* start_error) {
+[[noreturn]] void BecomeChild(char* const* argv, char* const* envp, const CaughtSignals& caught,
+                              volatile int* start_error) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
-  for (int signal_number : kCaughtSignals) {
-    struct sigaction current {};
-    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
-        current.sa_handler != SIG_DFL) {
-      sigaction(signal_number, &standard, nullptr);
-    }
-  }
+  for (size_t i = 0; i < caught.count; ++i) sigaction(caught.numbers[i], &standard, nullptr);
   sigaction(SIGINT, &standard, nullptr);
   sigset_t none;
   sigemptyset(&none);
@@ -106,12 +117,29 @@ constexpr int kCaughtSignals[] = {SIGFPE, SIGTERM, SIGHUP};
   _exit(127);
 }
 
+// The environment block as execve wants it. Kept while the block stays the same, as it does for
+// every command of a run: the entries are not split and copied again for each child.
+char* const* ChildEnvironment(std::string_view block) {
+  struct Converted {
+    std::string block;
+    std::vector<std::string> entries;
+    std::vector<char*> pointers;
+  };
+  static Converted converted;
+  if (converted.pointers.empty() || converted.block != block) {
+    converted.block = block;
+    converted.entries = host::EnvironmentEntries(block);
+    converted.pointers = NullEnded(converted.entries);
+  }
+  return converted.pointers.data();
+}
+
 // Starts the child and waits for it to end; the host errno when it could not be started. vfork
 // rather than posix_spawn: posix_spawn's child sets every one of the 64 signals again, which is
 // a tenth of the cost of a start, and a start is made for every moved file.
-int SpawnAndWait(std::vector<std::string> arguments, std::vector<std::string> environment) {
+int SpawnAndWait(std::vector<std::string> arguments, char* const* envp) {
   std::vector<char*> argv = NullEnded(arguments);
-  std::vector<char*> envp = NullEnded(environment);
+  const CaughtSignals caught = SignalsCaughtNow();
   // Nothing is delivered from here until the child has its own dispositions.
   sigset_t all, previous_mask;
   sigfillset(&all);
@@ -123,7 +151,7 @@ int SpawnAndWait(std::vector<std::string> arguments, std::vector<std::string> en
   sigaction(SIGINT, &ignore, &previous);
   volatile int start_error = 0;
   pid_t child = vfork();
-  if (child == 0) BecomeChild(argv.data(), envp.data(), &start_error);
+  if (child == 0) BecomeChild(argv.data(), envp, caught, &start_error);
   int error_number = child < 0 ? errno : start_error;
   sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
   if (child > 0) {
@@ -134,7 +162,8 @@ int SpawnAndWait(std::vector<std::string> arguments, std::vector<std::string> en
     } while (waited < 0 && errno == EINTR);
     g_child_return_code = waited == child && error_number == 0 ? ReturnCodeOf(status) : 0;
   }
-  sigaction(SIGINT, &previous, nullptr);
+  // With checking off SIGINT was ignored already, and is still.
+  if (previous.sa_handler != SIG_IGN) sigaction(SIGINT, &previous, nullptr);
   return error_number;
 }
 
@@ -156,7 +185,7 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
   std::vector<std::string> arguments{executable.value()};
   std::string_view characters = TailCharacters(parameters.command_tail);
   if (!characters.empty()) arguments.emplace_back(characters);
-  int error_number = SpawnAndWait(std::move(arguments), host::EnvironmentEntries(EnvironmentBlock()));
+  int error_number = SpawnAndWait(std::move(arguments), ChildEnvironment(EnvironmentBlock()));
   if (error_number != 0) return Refuse(ErrorForSpawn(error_number));
   return {};
 }

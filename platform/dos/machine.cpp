@@ -44,6 +44,8 @@ struct Machine {
   size_t handler_count = 0;
   uint8_t interrupt_mask = kInitialInterruptMask;
   bool break_checking = false;  // DOS starts with BREAK OFF
+  // Whether SIGINT's disposition has been set to follow break_checking since the last reset.
+  bool break_checking_applied = false;
   std::array<uint8_t, kLowMemoryEnd - kVectorTableBytes> communication_area{};
 };
 
@@ -69,6 +71,7 @@ void InitializeMachine(Machine& machine) {
   machine.handler_count = 0;
   machine.interrupt_mask = kInitialInterruptMask;
   machine.break_checking = false;
+  machine.break_checking_applied = false;
   machine.communication_area.fill(0);
 }
 
@@ -110,6 +113,8 @@ Vector EnterHandler(Handler handler) {
   if (machine.handler_count == kMaxHandlers) std::abort();
   size_t index = machine.handler_count++;
   if constexpr (kIsTrap) {
+    // From now on a vector can hold a handler of the program's, which a divide fault enters.
+    host::InstallSignalHandling();
     machine.trap_handlers[index].store(handler);
   } else {
     machine.critical_handlers[index] = handler;
@@ -176,7 +181,12 @@ void WriteInterruptMask(uint8_t mask) { TheMachine().interrupt_mask = mask; }
 bool GetBreakChecking() { return TheMachine().break_checking; }
 
 void SetBreakChecking(bool on) {
-  TheMachine().break_checking = on;
+  Machine& machine = TheMachine();
+  // The program gives the flag back and takes it again around every command it runs; a flag
+  // that stays as it is needs no system call.
+  if (machine.break_checking_applied && machine.break_checking == on) return;
+  machine.break_checking = on;
+  machine.break_checking_applied = true;
   host::ApplyBreakChecking(on);
 }
 

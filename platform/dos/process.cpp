@@ -55,7 +55,6 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
       host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter, reach));
   // A text that does not parse scripts nothing: the program runs on the healthy host.
   if (const char* rules = std::getenv(kScriptVariable)) (void)script::LoadRules(rules);
-  host::InstallSignalHandling();
 }
 
 std::string_view CommandTail() { return TheCommandTail(); }

@@ -58,8 +58,13 @@ TrapHandler TrapHandlerInVector(uint8_t number);
 
 // --- Signals ------------------------------------------------------------------------------------
 
-// SIGFPE enters the divide-error vector's handler.
+// SIGFPE enters the divide-error vector's handler. Installed once, when the program's first trap
+// handler gets its address: until then no vector can hold one, and the host's default action is
+// all the handler would take.
 void InstallSignalHandling();
+// Whether this process has given `signal_number` a handler of its own (this layer's or the
+// screen's), which a child started by vfork must not run before it becomes its program.
+bool CatchesSignal(int signal_number);
 // The SIGINT disposition that goes with Ctrl-Break checking.
 void ApplyBreakChecking(bool on);
 

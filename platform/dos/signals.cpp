@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "platform/dos/process_host.h"
+#include "platform/video/terminal.h"
 
 namespace dos::host {
 namespace {
@@ -18,15 +19,24 @@ void OnDivideError(int signal_number) {
   std::raise(signal_number);
 }
 
+bool g_divide_fault_caught = false;
+
 }  // namespace
 
 void InstallSignalHandling() {
+  if (g_divide_fault_caught) return;
   // Read once outside signal context, so that the handler never sets the vector table up.
   (void)TrapHandlerInVector(kVectorDivideError);
   struct sigaction action {};
   action.sa_handler = OnDivideError;
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, nullptr);
+  g_divide_fault_caught = true;
+}
+
+bool CatchesSignal(int signal_number) {
+  if (signal_number == SIGFPE) return g_divide_fault_caught;
+  return video::CatchesSignal(signal_number);
 }
 
 void ApplyBreakChecking(bool on) {

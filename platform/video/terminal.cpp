@@ -27,6 +27,9 @@ struct TerminalState {
   struct termios saved_input {};
   volatile sig_atomic_t input_mode_changed = 0;
   bool end_handlers_installed = false;
+  // The signals given the end handler: one ignored at the start keeps being ignored.
+  bool catches_term = false;
+  bool catches_hup = false;
   std::string* capture = nullptr;
 };
 
@@ -54,16 +57,17 @@ void EndOnSignal(int signal_number) {
   raise(signal_number);
 }
 
-void InstallEndHandler(int signal_number) {
+// Whether the handler is now in place.
+bool InstallEndHandler(int signal_number) {
   struct sigaction previous {};
   sigaction(signal_number, nullptr, &previous);
   // A signal ignored by whoever started us (nohup) stays ignored.
-  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler == SIG_IGN) return false;
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigaction(signal_number, &action, nullptr);
+  return sigaction(signal_number, &action, nullptr) == 0;
 }
 
 std::string Sequence(std::string_view introducer, int number, char final_byte) {
@@ -80,8 +84,8 @@ namespace tty {
 void InstallEndHandlers() {
   if (State().end_handlers_installed || State().capture != nullptr) return;
   State().end_handlers_installed = true;
-  InstallEndHandler(SIGTERM);
-  InstallEndHandler(SIGHUP);
+  State().catches_term = InstallEndHandler(SIGTERM);
+  State().catches_hup = InstallEndHandler(SIGHUP);
 }
 
 bool EnterInputMode(InputMode mode) {
@@ -154,6 +158,12 @@ int ScreenRows() {
   struct winsize size {};
   if (ioctl(kOutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kDefaultRows;
   return size.ws_row;
+}
+
+bool CatchesSignal(int signal_number) {
+  if (signal_number == SIGTERM) return State().catches_term;
+  if (signal_number == SIGHUP) return State().catches_hup;
+  return false;
 }
 
 void CaptureOutput(std::string* sink) { State().capture = sink; }

@@ -56,6 +56,9 @@ int ScreenRows();
 // process meanwhile). Returns the key's byte; 0 at the end of input.
 uint8_t FlushAndReadKey();
 
+// Whether SIGTERM or SIGHUP (`signal_number`) has the screen's end handler in this process.
+bool CatchesSignal(int signal_number);
+
 // In-process tests: what would go to the terminal is appended to `sink` instead (nullptr: the
 // terminal again).
 void CaptureOutput(std::string* sink);

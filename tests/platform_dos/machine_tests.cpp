@@ -156,6 +156,21 @@ TEST_F(MachineDeathTest, DivideFaultEntersTheHandlerInVector00) {
       ::testing::ExitedWithCode(11), "divide error handler");
 }
 
+// In a process of its own: this layer catches no SIGFPE until the program's first trap handler
+// gets an address, and that alone is enough for a divide fault to reach it.
+TEST_F(MachineDeathTest, DivideFaultIsCaughtFromTheFirstProgramHandlerOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (dos::host::CatchesSignal(SIGFPE)) std::exit(20);
+        dos::SetVector(dos::kVectorDivideError, dos::HandlerVector(WriteMarkerAndEnd));
+        if (!dos::host::CatchesSignal(SIGFPE)) std::exit(21);
+        std::raise(SIGFPE);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(11), "divide error handler");
+}
+
 TEST_F(MachineDeathTest, DivideFaultWithoutAProgramHandlerEndsTheProcess) {
   EXPECT_EXIT(
       {
@@ -183,6 +198,25 @@ TEST_F(MachineDeathTest, CtrlCIsIgnoredOnlyWhileCheckingIsOff) {
         std::exit(3);
       },
       ::testing::KilledBySignal(SIGINT), "");
+}
+
+// The flag is given back and taken again around every command; each change reaches SIGINT, and
+// after a reset the next setting does so even when it is the same as before.
+TEST_F(Machine, EveryChangeOfTheBreakFlagReachesSigint) {
+  auto sigint_ignored = [] {
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
+  };
+  for (bool on : {false, false, true, true, false}) {
+    dos::SetBreakChecking(on);
+    EXPECT_EQ(sigint_ignored(), !on);
+    EXPECT_EQ(dos::GetBreakChecking(), on);
+  }
+  std::signal(SIGINT, SIG_DFL);
+  dos::host::ResetMachine();
+  dos::SetBreakChecking(false);
+  EXPECT_TRUE(sigint_ignored());
 }
 
 }  // namespace

@@ -168,6 +168,25 @@ TEST(FlushAndReadKey, EndSignalShowsTheCursorAndGivesTheSettingsBack) {
   }
 }
 
+// A child started by vfork resets exactly the handlers recorded here: SIGTERM's from the first
+// hidden cursor on, and SIGHUP's not at all when it was ignored from the start (nohup).
+TEST(EndHandlers, AreRecordedForTheSignalsTheyWereGiven) {
+  ChildOnTerminal child = StartOnTerminal([] {
+    signal(SIGHUP, SIG_IGN);
+    int wrong = CatchesSignal(SIGTERM) || CatchesSignal(SIGHUP) ? 1 : 0;
+    HideCursor();
+    if (!CatchesSignal(SIGTERM)) wrong |= 2;
+    if (CatchesSignal(SIGHUP)) wrong |= 4;
+    if (CatchesSignal(SIGINT)) wrong |= 8;
+    ShowCursor();
+    return wrong;
+  });
+  ASSERT_GT(child.pid, 0);
+  (void)ReadUntil(child.master, "\x1b[?25h", 2s);
+  EXPECT_EQ(WaitForChild(child.pid).exit_code, 0);
+  close(child.master);
+}
+
 TEST(FlushAndReadKey, ReadsOneByteFromInputThatIsNoTerminal) {
   struct PipeCase {
     std::string input;
