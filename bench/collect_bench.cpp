@@ -48,9 +48,11 @@ void BM_CollectZeroByteNames(benchmark::State& bench) {
   state.deliverable = pell::Deliverable{"PELLAXO", pell::ListingDialect::Plain};
   for (auto _ : bench) {
     pell::CollectZeroByteNames(state);
-    benchmark::DoNotOptimize(state.name_table.data());
+    benchmark::DoNotOptimize(state.name_table.size());
     // A real run collects once; give the string space back so that every pass starts alike.
-    for (const pell::NameEntry& entry : state.name_table) pell::ReleaseStringSpace(entry.name.size());
+    for (size_t i = 0; i < state.name_table.size(); ++i) {
+      pell::ReleaseStringSpace(state.name_table[i].name.size());
+    }
   }
   bench.counters["names"] = static_cast<double>(state.name_table.size());
 }

@@ -27,7 +27,6 @@ constexpr uint8_t kDownCode = 31;
 constexpr uint8_t kFirstPrintable = 32;
 constexpr size_t kTabWidth = 8;  // tab stops at the columns 9, 17, ..., 81
 constexpr int kDefaultRows = 25;
-constexpr int kLastColumn = static_cast<int>(kLineWidth);
 
 // A terminal that answers at all answers within a few milliseconds; one that never answers
 // costs this wait once, at the start, and is not asked again.
@@ -39,11 +38,13 @@ struct ScreenAtStart {
   size_t column = 1;
   std::optional<int> row;  // unknown when the terminal did not say
   int rows = kDefaultRows;
+  size_t line_width = kLineWidth;  // 40 on a 40-column DOS screen
   bool terminal_answers = false;
 };
 
 struct ConsoleState {
   ConsoleMode mode = ConsoleMode::Redirected;
+  size_t line_width = kLineWidth;  // the screen's in Screen mode; redirected lines are 80 wide
   bool input_is_console = false;
   size_t column = 1;
   std::optional<int> row;
@@ -127,7 +128,7 @@ void ScreenLineEnd() {
 // The wrap comes before a character that finds the line full, not after the 80th: so a line
 // end right after exactly 80 characters leaves no empty row.
 void PlaceGlyph(uint8_t byte) {
-  if (Console().column > kLineWidth) ScreenLineEnd();
+  if (Console().column > Console().line_width) ScreenLineEnd();
   Console().glyphs += static_cast<char>(byte);
   ++Console().column;
 }
@@ -157,7 +158,7 @@ bool OnRow(int row) { return Console().row && *Console().row == row; }
 void CursorRight() {
   SendGlyphs();
   ConsoleState& console = Console();
-  if (console.column < kLineWidth) {
+  if (console.column < console.line_width) {
     ++console.column;
     video::MoveCursorToColumn(static_cast<int>(console.column));
   } else if (!OnRow(AtStart().rows)) {
@@ -173,12 +174,12 @@ void CursorLeft() {
   SendGlyphs();
   ConsoleState& console = Console();
   if (console.column > 1) {
-    console.column = std::min(console.column, kLineWidth + 1) - 1;
+    console.column = std::min(console.column, console.line_width + 1) - 1;
     video::MoveCursorToColumn(static_cast<int>(console.column));
   } else if (!OnRow(1)) {
     video::MoveCursorUp();
-    video::MoveCursorToColumn(kLastColumn);
-    console.column = kLineWidth;
+    video::MoveCursorToColumn(static_cast<int>(console.line_width));
+    console.column = console.line_width;
     if (console.row) --*console.row;
   }
 }
@@ -229,7 +230,7 @@ void WriteScreen(std::string_view text) {
 // --- Both ------------------------------------------------------------------------------------
 
 void PrintItem(std::string_view text) {
-  if (NeedsLineEndFirst(Console().column - 1, text.size(), kLineWidth)) LineEnd();
+  if (NeedsLineEndFirst(Console().column - 1, text.size(), Console().line_width)) LineEnd();
   if (Console().mode == ConsoleMode::Screen) {
     WriteScreen(text);
   } else {
@@ -243,6 +244,7 @@ void NoteScreenState() {
   ScreenAtStart& noted = AtStart();
   noted = ScreenAtStart{};
   noted.rows = video::ScreenRows();
+  noted.line_width = static_cast<size_t>(video::LineWidth());
   if (!video::InputIsTerminal() || !video::OutputIsTerminal()) return;
   if (std::optional<video::CursorPosition> at = video::AskCursorPosition(kFirstAnswerWait)) {
     noted.terminal_answers = true;
@@ -257,6 +259,7 @@ void SettleConsoleMode() {
   console.mode = IsConsoleDevice(dos::kStandardOutput) ? ConsoleMode::Screen : ConsoleMode::Redirected;
   console.input_is_console = IsConsoleDevice(dos::kStandardInput);
   if (console.mode == ConsoleMode::Screen) {
+    console.line_width = AtStart().line_width;
     console.column = AtStart().column;
     console.row = AtStart().row;
   }
@@ -302,6 +305,9 @@ void TakeConsoleBack() {
   console.row = at ? std::optional<int>(at->row) : std::nullopt;
   video::HideCursor();
   console.cursor_hidden = true;
+  // The DOS screen's last row lies below the text area: an interpreter that left the cursor
+  // there gets a line end, which brings it back into the area. A terminal has no such row.
+  if (console.row && *console.row > AtStart().rows) ScreenLineEnd();
 }
 
 void GiveScreenBack() {

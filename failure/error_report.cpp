@@ -92,7 +92,12 @@ void BeginProcess() {
 
 }  // namespace ending
 
-void EnterStep(ErrorLocation location) {
+// On DOS the place is the return address of this very call, in the step that is being carried
+// out; elsewhere the step's own number stands for it.
+[[gnu::noinline]] void EnterStep(ErrorLocation location) {
+  if (std::optional<dos::CodeAddress> code = dos::CodeAddressOf(__builtin_return_address(0))) {
+    location = ErrorLocation{code->segment, code->offset};
+  }
   ending::State().location = location;
 }
 

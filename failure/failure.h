@@ -45,8 +45,9 @@ enum class FatalMessage { RequiresDos210, MemoryArenaError, FarHeapCorrupt };
 std::string_view MessageText(ErrorNumber number);
 std::string_view FatalText(FatalMessage message);
 
-// Where the failing step was called from, printed as SSSS:OOOO. Segment 0 on this platform; the
-// offset is (run step << 8) | call within the step, stable from build to build.
+// Where the failing step was called from, printed as SSSS:OOOO. On DOS the code segment and the
+// offset just after the call that entered the step; elsewhere segment 0 and the offset
+// (run step << 8) | call within the step, stable from build to build.
 struct ErrorLocation {
   uint16_t segment = 0;
   uint16_t offset = 0;

@@ -1,7 +1,5 @@
 #include "interpreter/dir_command.h"
 
-#include <vector>
-
 #include "interpreter/dos_path.h"
 #include "interpreter/find_errors.h"
 #include "interpreter/listing_format.h"
@@ -81,17 +79,35 @@ void EmitHeader(Personality personality, std::string_view pattern, Output& outpu
   EmitLine(output, "");
 }
 
-ListingTotals EmitEntries(Personality personality, const std::vector<dos::FindEntry>& entries,
-                          Output& output) {
+// One DIR in progress: each entry is written as the search finds it, the header before the
+// first, so that a directory of any size costs one line of memory.
+struct Listing {
+  Personality personality;
+  const DirOptions& options;
+  std::string_view pattern;
+  Output& output;
+  bool header_written = false;
+  bool any_shown = false;
   ListingTotals totals;
-  for (const dos::FindEntry& entry : entries) {
-    bool directory = (entry.attributes & dos::kAttrDirectory) != 0;
-    (directory ? totals.directories : totals.files) += 1;
-    if (!directory) totals.bytes += entry.size;
-    EmitLine(output,
-             personality == Personality::Ndos ? NdosEntryLine(entry) : PlainEntryLine(entry));
-  }
-  return totals;
+};
+
+void WriteHeaderOnce(Listing& listing) {
+  if (listing.header_written) return;
+  listing.header_written = true;
+  bool header = listing.personality == Personality::Plain || !listing.options.without_header;
+  if (header) EmitHeader(listing.personality, listing.pattern, listing.output);
+}
+
+void EmitEntry(const dos::FindEntry& entry, void* context) {
+  Listing& listing = *static_cast<Listing*>(context);
+  WriteHeaderOnce(listing);
+  if (!IsShown(listing.options, entry.attributes)) return;
+  listing.any_shown = true;
+  bool directory = (entry.attributes & dos::kAttrDirectory) != 0;
+  (directory ? listing.totals.directories : listing.totals.files) += 1;
+  if (!directory) listing.totals.bytes += entry.size;
+  EmitLine(listing.output,
+           listing.personality == Personality::Ndos ? NdosEntryLine(entry) : PlainEntryLine(entry));
 }
 
 void EmitFooter(Personality personality, const ListingTotals& totals, Output& output) {
@@ -102,15 +118,6 @@ void EmitFooter(Personality personality, const ListingTotals& totals, Output& ou
     EmitLine(output, PlainCountLine(totals));
     EmitLine(output, PlainFreeLine());
   }
-}
-
-std::vector<dos::FindEntry> ShownEntries(const DirOptions& options,
-                                         std::vector<dos::FindEntry> matches) {
-  std::vector<dos::FindEntry> shown;
-  for (dos::FindEntry& entry : matches) {
-    if (IsShown(options, entry.attributes)) shown.push_back(std::move(entry));
-  }
-  return shown;
 }
 
 }  // namespace
@@ -150,19 +157,16 @@ void RunDir(Personality personality, const ParsedCommand& command, Output& outpu
   }
   std::string_view spec = command.words.empty() ? std::string_view() : command.words[0];
   std::string pattern = DirPattern(spec, SpecIsDirectory(spec));
-  dos::DosResult<std::vector<dos::FindEntry>> matches = dos::FindMatches(pattern);
-  if (!matches && matches.error() != dos::DosError::NoMoreFiles &&
-      matches.error() != dos::DosError::FileNotFound) {
-    return EmitLine(output, SearchErrorMessage(matches.error()));
+  Listing listing{personality, options, pattern, output, false, false, {}};
+  dos::DosResult<void> searched = dos::ForEachMatch(pattern, EmitEntry, &listing);
+  if (!searched && searched.error() != dos::DosError::NoMoreFiles &&
+      searched.error() != dos::DosError::FileNotFound) {
+    return EmitLine(output, SearchErrorMessage(searched.error()));
   }
-  std::vector<dos::FindEntry> entries =
-      matches ? ShownEntries(options, std::move(matches).value()) : std::vector<dos::FindEntry>{};
-  bool header = personality == Personality::Plain || !options.without_header;
-  if (header) EmitHeader(personality, pattern, output);
-  if (entries.empty()) return EmitLine(output, kFileNotFound);
-  ListingTotals totals = EmitEntries(personality, entries, output);
+  WriteHeaderOnce(listing);
+  if (!listing.any_shown) return EmitLine(output, kFileNotFound);
   bool footer = personality == Personality::Plain || !options.without_footer;
-  if (footer) EmitFooter(personality, totals, output);
+  if (footer) EmitFooter(personality, listing.totals, output);
 }
 
 }  // namespace interp

@@ -51,7 +51,9 @@ std::string DosTimeText(uint16_t time) {
 
 std::string PlainEntryLine(const dos::FindEntry& entry) {
   std::string_view name = entry.name;
-  size_t dot = name.find('.');
+  // "." and ".." (the entries a DOS subdirectory begins with) are names, not extensions.
+  size_t dot = name.find_first_not_of('.') == std::string_view::npos ? std::string_view::npos
+                                                                     : name.find('.');
   std::string_view base = name.substr(0, dot);
   std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
   std::string line =

@@ -6,7 +6,12 @@
 #include "platform/dos/process.h"
 
 int main(int argc, char** argv) {
+#ifdef PELL_FIXED_PERSONALITY
+  // A build for DOS is one personality: a DOS before 3.0 does not tell a program its name.
+  constexpr interp::Personality personality = interp::Personality::PELL_FIXED_PERSONALITY;
+#else
   interp::Personality personality = interp::PersonalityForProgramName(argc > 0 ? argv[0] : "");
+#endif
   dos::StartProcess(argc, argv, interp::InstalledName(personality));
   interp::RunTail(personality, dos::CommandTail(), dos::EnvironmentBlock());
   dos::Terminate(0);

@@ -8,8 +8,9 @@ namespace interp {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-// Beyond this the buffer is written at once, so a huge listing does not sit in memory.
-constexpr size_t kFlushThreshold = 32 * 1024;
+// Beyond this the buffer is written at once, so a huge listing does not sit in memory: on DOS
+// all of the interpreter's data shares one 64 KiB segment.
+constexpr size_t kFlushThreshold = 4 * 1024;
 // One DOS write moves at most 0FFFFh bytes; stay a round figure below it.
 constexpr size_t kLargestWrite = 60 * 1024;
 

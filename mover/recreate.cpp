@@ -157,8 +157,8 @@ void RunCreatePhase(RunState& state) {
   // The upper bound is taken from the moved count once, when the phase starts.
   size_t last = static_cast<size_t>(state.moved_count);
   for (size_t entry = 0; entry < last; ++entry) {
-    NameEntry& named = state.name_table[entry];
-    named.passed_over = CreateEmptyFile(named.name) == CreateOutcome::PassedOver;
+    bool passed_over = CreateEmptyFile(state.name_table[entry].name) == CreateOutcome::PassedOver;
+    state.name_table.SetPassedOver(entry, passed_over);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mover/name_table.h"
 #include "platform/dos/files.h"
 
 namespace pell {
@@ -19,22 +20,14 @@ struct Deliverable {
   ListingDialect dialect = ListingDialect::Plain;
 };
 
-// One collected name, exactly as the listing spelled it, blanks included.
-struct NameEntry {
-  std::string name;
-  // The current directory already held a non-empty file of this name: it is left as it is, and
-  // the source is kept so that the zero-byte file still stands somewhere.
-  bool passed_over = false;
-};
-
 struct RunState {
   Deliverable deliverable;
   std::string target_directory;
   std::string command_text;  // scratch: every command is composed here before it is run
   std::string listing_line;  // the line of the listing file read last
   // The NameTable grows with the listing, so that every zero-byte file is collected however many
-  // there are; nothing is ever stored outside it.
-  std::vector<NameEntry> name_table;
+  // there are, as far as memory reaches; nothing is ever stored outside it.
+  NameTable name_table;
   // Single precision as the count line prints it; every whole number up to 2^24 is exact.
   // The number of NameTable entries filled: the bound of both phases.
   float moved_count = 0;

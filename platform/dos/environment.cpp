@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dos/environment_block.h"
 #include "platform/dos/host.h"
@@ -35,35 +36,52 @@ namespace host {
 
 bool HasComspecEntry(const char* const* entries) {
   for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
-    // Byte for byte, as the programs look for it: "comspec=" is another variable.
-    if (std::string_view(*entry).starts_with(kComspecEntry)) return true;
+    // Byte for byte, as the programs look for it: "comspec=" is another variable. Compared
+    // without measuring the entry: every interpreter start walks the whole environment here.
+    if (std::strncmp(*entry, kComspecEntry.data(), kComspecEntry.size()) == 0) return true;
   }
   return false;
 }
 
 std::string BuildEnvironmentBlock(const char* const* entries, std::string_view executable_directory,
                                   std::string_view interpreter, ProgramDirectory reach) {
-  std::string block;
+  // Each entry is measured once, and the block is made in one piece of the size it needs: every
+  // interpreter start makes one.
+  constexpr size_t kUsualEntries = 128;
+  std::vector<std::string_view> texts;
+  texts.reserve(kUsualEntries);
+  size_t size = 0;
+  bool has_comspec = false;
   for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text = *entry;
     // An empty entry would end the block early and hide every entry after it.
     if (text.empty()) continue;
-    block.append(text);
-    block += kEntryEnd;
+    has_comspec = has_comspec || text.starts_with(kComspecEntry);
+    texts.push_back(text);
+    size += text.size() + 1;
   }
-  if (!HasComspecEntry(entries) && !executable_directory.empty()) {
-    block.append(kComspecEntry);
+  bool add_comspec = !has_comspec && !executable_directory.empty();
+  std::string comspec;
+  if (add_comspec) {
+    comspec.append(kComspecEntry);
     // An empty value names no file: the run ends as for an interpreter that cannot be started,
     // where a missing entry would have it start \COMMAND.COM, which is not the one shipped.
     if (reach == ProgramDirectory::MapsBack) {
       std::string directory(executable_directory);
       if (!directory.ends_with('/')) directory += '/';
-      block.append(DosPathOfHostPath(directory));
-      block.append(interpreter);
+      comspec.append(DosPathOfHostPath(directory));
+      comspec.append(interpreter);
     }
-    block += kEntryEnd;
+    texts.push_back(comspec);
+    size += comspec.size() + 1;
   }
-  block += kEntryEnd;
+  // Every entry ends in a NUL, and one more ends the block.
+  std::string block(size + 1, kEntryEnd);
+  char* out = block.data();
+  for (std::string_view text : texts) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size() + 1;
+  }
   return block;
 }
 

@@ -76,6 +76,13 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
 enum class EntryDates : uint8_t { Wanted, NotWanted };
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates);
 
+// The same search, each entry handed to `visit` as it is found instead of all gathered first, so
+// that listing a directory of any size needs memory for one entry only. The answer is the
+// search's start: NoMoreFiles (or FileNotFound) when nothing matched, PathNotFound and the other
+// errors before any entry; the entries come in the order FindMatches gives them.
+using FindVisitor = void (*)(const FindEntry& entry, void* context);
+DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context);
+
 // 19h: the current drive, 0 = A:. Always 2 (C:) here.
 uint8_t GetCurrentDrive();
 // 47h: the current directory of a drive (0 = current, 1 = A:, ...) the DOS way: no drive, no

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,11 +138,17 @@ ResolvedPath DirectoryAnswer(std::string directory, const struct stat& status) {
   return resolved;
 }
 
+// The host directory a walk starts in. The working directory is asked for with a buffer of the
+// usual length first: one of the longest a path can have would be a page of stack to touch.
 DosResult<std::string> StartDirectory(bool rooted) {
   if (rooted) return std::string("/");
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return DosError::PathNotFound;
-  return std::string(buffer);
+  std::string directory(256, '\0');
+  while (getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE || directory.size() >= PATH_MAX) return DosError::PathNotFound;
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  return directory;
 }
 
 // Where a walk through the directories of a path has got to: the host directory and its status.
@@ -149,6 +156,7 @@ DosResult<std::string> StartDirectory(bool rooted) {
 struct Walk {
   std::string directory;
   struct stat identity {};
+  bool identity_known = true;
   std::vector<std::pair<dev_t, ino_t>> consulted;
   uint64_t walked_at = 0;
 };
@@ -308,7 +316,12 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     first = components.size() - 1;
   } else {
     walk.directory = *start;
-    if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
+    // The preference looks at no directory's identity; a one-command process spares the stat
+    // unless the walk ends in the directory it started from.
+    walk.identity_known = checks == NameChecks::Full || components.empty();
+    if (walk.identity_known && stat(walk.directory.c_str(), &walk.identity) != 0) {
+      return DosError::PathNotFound;
+    }
   }
   bool remember = checks == NameChecks::Full && first == 0 && components.size() > 1;
   for (size_t i = first; i < components.size(); ++i) {
@@ -320,6 +333,7 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     if (NormalForm(component) == "..") {
       walk.directory = ParentOf(walk.directory);
       if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
+      walk.identity_known = true;
       continue;
     }
     if (IsUnusableName(NormalForm(component))) {
@@ -342,6 +356,11 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
     walk.directory = JoinHost(walk.directory, match.host_name);
     walk.identity = match.status;
+    walk.identity_known = true;
+  }
+  // A walk of only "." steps by preference ends where it started, whose status is not known yet.
+  if (!walk.identity_known && stat(walk.directory.c_str(), &walk.identity) != 0) {
+    return DosError::PathNotFound;
   }
   return DirectoryAnswer(walk.directory, walk.identity);
 }

@@ -11,9 +11,6 @@ extern char** environ;
 namespace dos {
 namespace {
 
-// Tests script the DOS of a real program through its environment.
-constexpr const char* kScriptVariable = "PELL_SCRIPTED_DOS";
-
 std::string& TheCommandTail() {
   static std::string tail(1, host::kTailEnd);
   return tail;
@@ -53,8 +50,8 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
                                      : host::ReachOfDirectory(executable_directory);
   host::SetEnvironmentBlock(
       host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter, reach));
-  // A text that does not parse scripts nothing: the program runs on the healthy host.
-  if (const char* rules = std::getenv(kScriptVariable)) (void)script::LoadRules(rules);
+  // Test builds only: the scripted DOS that a test hands over in the environment.
+  script::LoadRulesFromEnvironment();
 }
 
 std::string_view CommandTail() { return TheCommandTail(); }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,15 @@ struct ExecParameters {
 // the environment, the current directory and the standard handles; SIGINT is the child's while it
 // runs.
 DosResult<void> Exec(std::string_view program, const ExecParameters& parameters);
+
+// A place in the program's own code, as DOS would name it: the code segment DOS loaded the
+// program into and the offset that `return_address` (a return address within the program) has
+// in it. Nothing outside DOS, where neither number means anything.
+struct CodeAddress {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+};
+std::optional<CodeAddress> CodeAddressOf(const void* return_address);
 
 // 4Dh: the return code of the last child.
 uint8_t GetChildReturnCode();

@@ -2,12 +2,16 @@
 
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/dos/files.h"
 
 namespace dos::script {
 namespace {
+
+// Tests script the DOS of a real program through its environment.
+constexpr const char* kScriptVariable = "PELL_SCRIPTED_DOS";
 
 struct ScriptedRule {
   Rule rule;
@@ -27,11 +31,12 @@ Script& TheScript() {
   return script;
 }
 
-constexpr std::array<std::string_view, 20> kServiceNames = {
+constexpr std::array<std::string_view, 21> kServiceNames = {
     "open",        "create",           "read",          "write",         "close",
     "seek",        "delete",           "getattributes", "getdeviceinfo", "setdeviceinfo",
     "findmatches", "currentdirectory", "truename",      "resetdisk",     "exec",
-    "resize",      "allocate",         "free",          "createnew",     "directoryidentity"};
+    "resize",      "allocate",         "free",          "createnew",     "directoryidentity",
+    "bulkstorage"};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -156,6 +161,11 @@ bool LoadRules(std::string_view text) {
   for (Rule& rule : rules) AddRule(std::move(rule));
   if (version) SetVersion(*version);
   return true;
+}
+
+void LoadRulesFromEnvironment() {
+  // A text that does not parse scripts nothing: the program runs on the healthy host.
+  if (const char* rules = std::getenv(kScriptVariable)) (void)LoadRules(rules);
 }
 
 std::optional<Answer> Intercept(Service service, std::string_view path) {

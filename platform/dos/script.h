@@ -5,6 +5,10 @@
 // of the host. In-process tests add rules directly; a program started by a test reads them from
 // the environment variable PELL_SCRIPTED_DOS (see LoadRules), and passes them on to the command
 // interpreters it starts, which inherit the environment.
+//
+// Only test programs have a scripted DOS (script.cpp, the library pell_dos_scripted): the shipped
+// programs link script_absent.cpp instead, where nothing is ever intercepted and the variable
+// is never read, so that no environment can make a user's run fail on purpose.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,7 @@ enum class Service : uint8_t {
   Free,
   CreateNew,
   DirectoryIdentity,
+  BulkStorage,  // any error: the storage cannot grow, as when DOS has no memory left
 };
 
 struct Answer {
@@ -64,6 +69,8 @@ void AddRule(Rule rule);
 // notdisk, write, attr=HHHH (device attribute word, hex) or para=N.
 // Returns false, and adds nothing, when the text does not parse.
 bool LoadRules(std::string_view text);
+// At a program's start: the rules of PELL_SCRIPTED_DOS, if the variable is set and parses.
+void LoadRulesFromEnvironment();
 
 // The answer of the first rule that fits this call, counting the call for every rule of the service.
 std::optional<Answer> Intercept(Service service, std::string_view path = {});

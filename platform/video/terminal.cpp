@@ -154,6 +154,10 @@ void HideCursor() {
 
 void ShowCursor() { tty::WriteToTerminal(kShowCursor); }
 
+int LineWidth() {
+  return 80;
+}
+
 int ScreenRows() {
   struct winsize size {};
   if (ioctl(kOutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kDefaultRows;

@@ -50,6 +50,9 @@ struct CursorPosition {
 std::optional<CursorPosition> AskCursorPosition(std::chrono::milliseconds timeout);
 // The terminal's row count; 25 when it cannot be told.
 int ScreenRows();
+// The console's line width on this screen: 40 on a 40-column text screen, else 80. A terminal
+// is always 80: the line and its wrap are the console's there.
+int LineWidth();
 
 // BIOS keyboard as DOS 0Ch/07h uses it: throw away what was typed ahead, then wait for one key
 // without echo; the terminal's settings are put back afterwards (also when a signal ends the

@@ -17,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::BuiltProgram;
 using testing_support::ReadFile;
+using testing_support::ScriptedBuiltProgram;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
 using testing_support::UsedRows;
@@ -116,7 +117,7 @@ TEST(Screen, FatalMessageLeavesTheTerminalInOrder) {
   SKIP_WITHOUT_TMUX();
   TempDir dir;
   const std::string stty_file = (dir.path() / "stty").string();
-  TmuxSession session("PELL_SCRIPTED_DOS='version=2.05' " + BuiltProgram("pellaxo") +
+  TmuxSession session("PELL_SCRIPTED_DOS='version=2.05' " + ScriptedBuiltProgram("pellaxo") +
                           " x; stty -a > " + stty_file,
                       dir.path());
   ASSERT_EQ(session.WaitForExit(), 0);

@@ -35,6 +35,8 @@ TEST(ListingFormat, PlainEntryColumns) {
       {File("ABCDEFGH.C", 1234), "ABCDEFGH C        1234 12-22-26  12:08p"},
       {File("BIG.DAT", 4294967295u), "BIG      DAT4294967295 12-22-26  12:08p"},
       {File("SUBDIR", 0, dos::kAttrDirectory), "SUBDIR       <DIR>     12-22-26  12:08p"},
+      {File(".", 0, dos::kAttrDirectory), ".            <DIR>     12-22-26  12:08p"},
+      {File("..", 0, dos::kAttrDirectory), "..           <DIR>     12-22-26  12:08p"},
       {{"LATE", 0, 5, kDate, kAfternoon}, "LATE                 5 12-22-26   1:59p"},
   };
   for (const auto& [entry, line] : cases) EXPECT_EQ(PlainEntryLine(entry), line) << entry.name;

@@ -124,6 +124,26 @@ TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
   EXPECT_EQ(ReadFile(here_.Host() / "DIR1.LST"), listing);
 }
 
+// Where memory for the names runs out (on DOS the program's block), the run ends with error 14
+// while it collects, before anything is created; the listing file is closed.
+TEST_F(ScriptedSteps, NamesBeyondTheMemoryEndTheRunWithOutOfStringSpace) {
+  std::string listing;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "F" + std::to_string(i);
+    name.resize(9, ' ');
+    listing += name + "TXT         0 01-01-80  12:00a\r\n";
+  }
+  WriteFile(here_.path() / "DIR1.LST", listing);
+  // The storage grows a few records at a time: the third growth is refused.
+  Script("bulkstorage#3=8");
+  RunState state;
+  state.deliverable = {"PELLAXO", ListingDialect::Plain};
+  EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report("Out of string space", "0902"));
+  EXPECT_EQ(testing_support::ListNames(here_.path()), (std::vector<std::string>{"DIR1.LST"}));
+  // The handle was closed by the end: the file can be removed at once.
+  EXPECT_TRUE(fs::remove(here_.path() / "DIR1.LST"));
+}
+
 TEST_F(ScriptedSteps, ListingFileFailuresEndTheRunWithTheirNumber) {
   const FailureCase cases[] = {
       {"open@DIR1.LST=5,x=20", "", "Permission denied", "0901"},

@@ -189,3 +189,28 @@ TEST_F(DosView, ALargeFileNeverLooksEmpty) {
 }
 
 }  // namespace
+
+// The entry-at-a-time search hands out what FindMatches gathers, in its order, and answers as it
+// does when nothing is found.
+TEST_F(DosView, ForEachMatchVisitsWhatFindMatchesFinds) {
+  for (const char* name : {"b.txt", "a.txt", "c.dat", "Twin", "twin"}) Touch(name);
+  fs::create_directory(Host("sub"));
+  struct Case {
+    std::string pattern;
+    DosError error;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"*.*", DosError::None},
+                                                   {"*.TXT", DosError::None},
+                                                   {"*.XYZ", DosError::NoMoreFiles},
+                                                   {"NOWHERE\\*.*", DosError::PathNotFound}}) {
+    std::vector<std::string> visited;
+    dos::DosResult<void> answer = dos::ForEachMatch(
+        Dos(c.pattern),
+        [](const FindEntry& entry, void* context) {
+          static_cast<std::vector<std::string>*>(context)->push_back(entry.name);
+        },
+        &visited);
+    EXPECT_EQ(answer.error(), c.error) << c.pattern;
+    EXPECT_EQ(visited, Names(FindMatches(Dos(c.pattern)))) << c.pattern;
+  }
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,34 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+constexpr std::string_view kScriptVariable = "PELL_SCRIPTED_DOS=";
+constexpr std::string_view kComspecEntry = "COMSPEC=";
+const char* const kScriptedTwins[] = {"pellaxo", "pelluxo", "command.com", "ndos.com"};
+
+bool HoldsScript(const std::vector<std::string>& environment) {
+  return std::any_of(environment.begin(), environment.end(),
+                     [](const std::string& entry) { return entry.starts_with(kScriptVariable); });
+}
+
+// How a host path is written as a DOS path on drive C: (the host root).
+std::string DosForm(const std::string& host_path) {
+  std::string text = "C:";
+  for (char c : host_path) {
+    text += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+// A built program's scripted twin, in the form it was named in (host or DOS path); other paths
+// stay as they are.
+std::string ScriptedTwin(const std::string& path) {
+  for (const char* name : kScriptedTwins) {
+    if (path == BuiltProgram(name)) return ScriptedBuiltProgram(name);
+    if (path == DosForm(BuiltProgram(name))) return DosForm(ScriptedBuiltProgram(name));
+  }
+  return path;
+}
+
 }  // namespace
 
 RunResult RunProgram(const ProgramRun& run) {
@@ -45,19 +74,29 @@ RunResult RunProgram(const ProgramRun& run) {
   std::string cwd = run.working_directory.string();
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
-  std::vector<std::string> argv_strings{run.path};
-  argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
-  std::vector<char*> argv = Pointers(argv_strings);
   std::vector<std::string> env_strings;
   if (run.environment) {
     env_strings = *run.environment;
   } else {
     for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
   }
+  // Only the test builds have a scripted DOS: a scripted run goes to them, interpreter included.
+  std::string path = run.path;
+  if (HoldsScript(env_strings) && !run.exactly_this_program) {
+    path = ScriptedTwin(path);
+    for (std::string& entry : env_strings) {
+      if (entry.starts_with(kComspecEntry)) {
+        entry = std::string(kComspecEntry) + ScriptedTwin(entry.substr(kComspecEntry.size()));
+      }
+    }
+  }
+  std::vector<std::string> argv_strings{path};
+  argv_strings.insert(argv_strings.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv = Pointers(argv_strings);
   std::vector<char*> envp = Pointers(env_strings);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, run.path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -191,6 +230,10 @@ std::string BuiltProgram(const std::string& name) {
 #else
   return name;
 #endif
+}
+
+std::string ScriptedBuiltProgram(const std::string& name) {
+  return BuiltProgram("tests/scripted/" + name);
 }
 
 }  // namespace testing_support

@@ -16,6 +16,7 @@ struct ProgramRun {
   std::optional<std::vector<std::string>> environment; // nullopt: inherit the test's
   std::string stdin_text;                              // fed to standard input, then closed
   std::chrono::seconds timeout{60};                    // killed with SIGKILL after that
+  bool exactly_this_program = false;                   // also for a scripted run: see below
 };
 
 struct RunResult {
@@ -54,5 +55,10 @@ std::vector<std::string> ListNames(const std::filesystem::path& directory);
 
 // Built programs: PELL_BUILD_DIR/name.
 std::string BuiltProgram(const std::string& name);
+// The test builds of the programs and interpreters, with the scripted DOS linked in (the
+// shipped ones have none): PELL_BUILD_DIR/tests/scripted/name. RunProgram starts these by itself
+// for a run whose environment holds PELL_SCRIPTED_DOS, for its program and for a COMSPEC that
+// names a built interpreter, unless the run asks for exactly this program.
+std::string ScriptedBuiltProgram(const std::string& name);
 
 }  // namespace testing_support

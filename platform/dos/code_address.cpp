@@ -1,0 +1,10 @@
+// The host DOS runs no code of the program in a DOS segment: there is no DOS address to name.
+#include "platform/dos/process.h"
+
+namespace dos {
+
+std::optional<CodeAddress> CodeAddressOf(const void*) {
+  return std::nullopt;
+}
+
+}  // namespace dos

@@ -1,0 +1,34 @@
+// The one way the back-end calls int 21h, and the critical-error step that follows a call.
+#include "platform/dos/real/interrupt21.h"
+
+#include "platform/dos/files.h"
+
+namespace dos::real {
+
+void Call(Registers& r) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
+                 "=@ccc"(carry)
+               :
+               : "memory");
+  r.carry = carry;
+  CriticalError critical;
+  if (!TakeCriticalError(critical)) return;
+  // DOS was answered Fail; the program's handler decides now what the failure means (its
+  // report ends the program, so it normally does not return).
+  if (CriticalHandler handler = ProgramCriticalHandler()) (void)handler(critical);
+}
+
+DosError ErrorOf(const Registers& r) {
+  RecordExtendedError(r.ax);
+  return static_cast<DosError>(r.ax);
+}
+
+std::string Asciiz(std::string_view path) {
+  std::string text(path);
+  text.push_back('\0');
+  return text;
+}
+
+}  // namespace dos::real

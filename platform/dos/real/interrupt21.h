@@ -1,0 +1,47 @@
+// Inside the real-DOS back-end only: how a service reaches int 21h, and what every service
+// shares: the error a failing call leaves for 59h, and the critical error that DOS reported
+// through int 24h during the call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos_types.h"
+#include "platform/dos/machine.h"
+
+namespace dos::real {
+
+// The registers of one int 21h call; DS and ES are the data segment unless a service says
+// otherwise. After the call `carry` is the carry flag.
+struct Registers {
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+  uint16_t si = 0;
+  uint16_t di = 0;
+  bool carry = false;
+};
+
+// One int 21h call. When DOS entered our int 24h entry during it, the program's critical-error
+// handler is run now, after DOS has returned: DOS allows no int 21h call inside int 24h itself.
+void Call(Registers& registers);
+
+// The near offset of data in the data segment, as DX, SI or DI take it.
+inline uint16_t Offset(const void* data) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data));
+}
+
+// The DOS answer of a call that set the carry flag: AX as the error, recorded for 59h.
+DosError ErrorOf(const Registers& registers);
+
+// A DOS path as an ASCIIZ string; DOS stops at the NUL.
+std::string Asciiz(std::string_view path);
+
+// The critical error recorded by the int 24h entry, if one came since the last look.
+bool TakeCriticalError(CriticalError& error);
+// The handler the program entered into vector 24h through HandlerVector, if it is there now.
+CriticalHandler ProgramCriticalHandler();
+
+}  // namespace dos::real

@@ -1,0 +1,104 @@
+// The program's interrupt entry points: where the vectors it takes over lead. Each is entered
+// by INT or by a processor exception with the interrupted code's registers, DS among them.
+
+        .text
+        .code16
+
+// int 24h, critical error. DOS is in the middle of a call and allows almost none of its
+// functions here, so this only notes what DOS said and answers Fail; the back-end runs the
+// program's handler once the DOS call has returned (see interrupt21.cpp).
+//   AH: error type (bit 7: not a disk; bit 0: during a write)   DI low byte: error code
+//   BP:SI: the device driver's header, whose word at offset 4 is its attribute word
+//   AL on return: Fail (3), or Ignore (0) before DOS 3, which knows no Fail; either way the
+//   program's handler reports the error once the call has returned.
+        .globl  pell_critical_entry
+pell_critical_entry:
+        pushw   %ds
+        pushw   %es
+        pushw   %bx
+        movw    %cs:pell_data_segment, %bx
+        movw    %bx, %ds                // DS: our data, for the record
+        movb    %ah, pell_critical_type
+        movw    %di, %bx
+        movb    %bl, pell_critical_code
+        movw    %bp, %es                // ES:SI: the device header
+        movw    %es:4(%si), %bx
+        movw    %bx, pell_critical_attributes
+        movb    $1, pell_critical_pending
+        popw    %bx
+        popw    %es
+        movb    pell_critical_answer, %al
+        popw    %ds
+        iret
+
+// Traps: divide error, overflow and the floating-point emulator's interrupts. DS and ES are made
+// the data segment and every register is kept; the handler in the entry's slot is called as a
+// near function, with interrupts enabled. A trap normally comes from the program's own
+// instructions, on its own stack; one that comes while SS is another (inside DOS or a driver)
+// runs the handler on a stack of its own in the data segment, since the compiled code takes
+// SS to be DS.
+.macro  trap_entry n
+        .globl  pell_trap_entry_\n
+pell_trap_entry_\n:
+        pushal
+        pushw   %ds
+        pushw   %es
+        movw    %cs:pell_data_segment, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ss, %bx                // BX: the interrupted stack's segment
+        cmpw    %ax, %bx
+        je      1f
+        movl    %esp, %ecx              // ECX: its pointer
+        movw    %ax, %ss                // interrupts are off in here: no half-made stack is seen
+        movl    $pell_trap_stack_top, %esp
+        pushl   %ecx
+        pushw   %bx
+        sti
+        calll   *pell_trap_handlers + 4 * \n
+        cli
+        popw    %bx
+        popl    %ecx
+        movw    %bx, %ss
+        movl    %ecx, %esp
+        jmp     2f
+1:      movzwl  %sp, %esp               // ESP: the handler addresses its frame through it
+        sti
+        calll   *pell_trap_handlers + 4 * \n
+        cli
+2:      popw    %es
+        popw    %ds
+        popal
+        iret
+.endm
+        trap_entry 0
+        trap_entry 1
+        trap_entry 2
+        trap_entry 3
+
+        .section .noinit, "aw", @nobits
+        .balign 16
+pell_trap_stack:
+        .space  2048                    // the handlers' stack for a trap met on another stack
+pell_trap_stack_top:
+
+        .bss
+        .balign 4
+        .globl  pell_trap_handlers
+pell_trap_handlers:
+        .space  4 * 4                   // near addresses of the handlers of entries 0 to 3
+        .globl  pell_critical_attributes
+pell_critical_attributes:
+        .space  2
+        .globl  pell_critical_type
+pell_critical_type:
+        .space  1
+        .globl  pell_critical_code
+pell_critical_code:
+        .space  1
+        .globl  pell_critical_pending
+pell_critical_pending:
+        .space  1
+        .globl  pell_critical_answer
+pell_critical_answer:
+        .space  1

@@ -1,0 +1,184 @@
+// The program's own process on real DOS: the PSP's command tail and environment, the filename
+// parser, EXEC and the end.
+#include "platform/dos/process.h"
+
+#include "platform/dos/files.h"
+#include "platform/dos/real/far_memory.h"
+#include "platform/dos/real/interrupt21.h"
+#include "runtime/dos16/runtime.h"
+
+// exec.S takes its arguments on the stack.
+extern "C" [[gnu::regparm(0)]] uint32_t pell_exec(const char* program, void* parameter_block);
+
+namespace dos {
+namespace {
+
+constexpr uint16_t kTailOffset = 0x80;  // PSP: count byte, then the tail
+constexpr uint16_t kTailBytes = 128;
+constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
+constexpr uint16_t kLongestEnvironment = 0x8000;  // DOS never makes one longer than 32 KiB
+constexpr char kTailEnd = '\r';
+constexpr size_t kFcbBytes = 37;  // an unopened FCB with its record fields
+constexpr uint32_t kCarryBit = 0x10000;
+
+struct ProcessState {
+  std::string tail = std::string(1, kTailEnd);
+  std::string environment = std::string(2, '\0');
+};
+
+ProcessState& Process() {
+  static ProcessState process;
+  return process;
+}
+
+void CopyFromFar(void* to, uint16_t segment, uint16_t offset, uint16_t count) {
+  pell_far_copy(dos16::DataSegment(), real::NearOffset(to), segment, offset, count);
+}
+
+std::string ReadCommandTail() {
+  char psp_tail[kTailBytes];
+  CopyFromFar(psp_tail, dos16::PspSegment(), kTailOffset, kTailBytes);
+  size_t count = static_cast<uint8_t>(psp_tail[0]);
+  if (count > kTailBytes - 2) count = kTailBytes - 2;
+  std::string tail(psp_tail + 1, count);
+  tail += kTailEnd;
+  return tail;
+}
+
+// The entries up to and with the empty one that ends the block, read a piece at a time.
+std::string ReadEnvironment() {
+  uint16_t segment = 0;
+  CopyFromFar(&segment, dos16::PspSegment(), kEnvironmentSegmentOffset, sizeof segment);
+  if (segment == 0) return std::string(2, '\0');
+  constexpr uint16_t kPiece = 256;
+  char piece[kPiece];
+  std::string block;
+  for (uint16_t offset = 0; offset < kLongestEnvironment; offset += kPiece) {
+    CopyFromFar(piece, segment, offset, kPiece);
+    std::string_view bytes(piece, kPiece);
+    // The block ends at the first empty entry: a NUL right after a NUL, or at the very start.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != '\0') continue;
+      bool previous_nul = i > 0 ? bytes[i - 1] == '\0' : (block.empty() || block.back() == '\0');
+      if (!previous_nul) continue;
+      block.append(bytes.substr(0, i + 1));
+      if (block.size() == 1) block += '\0';  // an empty environment: one NUL, and the end
+      return block;
+    }
+    block.append(bytes);
+  }
+  block += std::string(2, '\0');
+  return block;
+}
+
+// The 4B00h parameter block: the environment and three far pointers into the data segment.
+struct [[gnu::packed]] ExecBlock {
+  uint16_t environment_segment;
+  uint16_t tail_offset;
+  uint16_t tail_segment;
+  uint16_t fcb1_offset;
+  uint16_t fcb1_segment;
+  uint16_t fcb2_offset;
+  uint16_t fcb2_segment;
+};
+
+void FillFcb(const Fcb& fcb, uint8_t (&bytes)[kFcbBytes]) {
+  for (uint8_t& byte : bytes) byte = 0;
+  bytes[0] = fcb.drive;
+  for (size_t i = 0; i < fcb.name.size(); ++i) bytes[1 + i] = static_cast<uint8_t>(fcb.name[i]);
+}
+
+}  // namespace
+
+// DOS has set the process up already; the PSP's tail and the environment block are copied
+// into the data segment, where the system reads them. No COMSPEC is added on DOS.
+void StartProcess(int, char**, std::string_view) {
+  Process().tail = ReadCommandTail();
+  Process().environment = ReadEnvironment();
+}
+
+// DOS names its files itself; there is nothing to choose.
+void SetNameChecks(NameChecks) {}
+
+std::string_view CommandTail() {
+  return Process().tail;
+}
+
+std::string_view EnvironmentBlock() {
+  return Process().environment;
+}
+
+// 29h parse filename (DOS 1.0+): AL 01h (leading separators are skipped), DS:SI the text,
+// ES:DI the FCB; SI afterwards the first byte not used.
+size_t ParseFilename(std::string_view text, Fcb& fcb) {
+  std::string line(text);
+  line += kTailEnd;
+  uint8_t bytes[kFcbBytes] = {};
+  real::Registers r;
+  r.ax = 0x2901;
+  r.si = real::Offset(line.data());
+  r.di = real::Offset(bytes);
+  real::Call(r);
+  fcb = Fcb{};
+  fcb.drive = bytes[0];
+  for (size_t i = 0; i < fcb.name.size(); ++i) fcb.name[i] = static_cast<char>(bytes[1 + i]);
+  size_t used = static_cast<uint16_t>(r.si - real::Offset(line.data()));
+  return used < text.size() ? used : text.size();
+}
+
+// 4B00h load and execute (DOS 2.0+): DS:DX the program, ES:BX the parameter block. See exec.S.
+DosResult<void> Exec(std::string_view program, const ExecParameters& parameters) {
+  std::string name = real::Asciiz(program);
+  std::string tail(parameters.command_tail);
+  uint8_t fcb1[kFcbBytes];
+  uint8_t fcb2[kFcbBytes];
+  FillFcb(parameters.fcb1, fcb1);
+  FillFcb(parameters.fcb2, fcb2);
+  uint16_t data = dos16::DataSegment();
+  ExecBlock block{parameters.environment_segment,
+                  real::Offset(tail.data()),
+                  data,
+                  real::Offset(fcb1),
+                  data,
+                  real::Offset(fcb2),
+                  data};
+  uint32_t answer = pell_exec(name.data(), &block);
+  if ((answer & kCarryBit) == 0) return {};
+  real::Registers failed;
+  failed.ax = static_cast<uint16_t>(answer);
+  return real::ErrorOf(failed);
+}
+
+// The code segment is CS; a near return address is the offset in it.
+std::optional<CodeAddress> CodeAddressOf(const void* return_address) {
+  return CodeAddress{dos16::CodeSegment(),
+                     static_cast<uint16_t>(reinterpret_cast<uintptr_t>(return_address))};
+}
+
+// 4Dh return code of the child (DOS 2.0+): AL the code, AH how it ended.
+uint8_t GetChildReturnCode() {
+  real::Registers r;
+  r.ax = 0x4D00;
+  real::Call(r);
+  return static_cast<uint8_t>(r.ax);
+}
+
+// 4Ch terminate (DOS 2.0+): AL the return code.
+void Terminate(uint8_t return_code) {
+  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | return_code)));
+  __builtin_unreachable();
+}
+
+// int 20h terminate (DOS 1.0+) needs CS to be the PSP's segment: a far return to PSP:0000,
+// where DOS keeps an int 20h instruction.
+void TerminateOld() {
+  asm volatile(
+      "pushw %0\n\t"
+      "pushw $0\n\t"
+      "lretw"
+      :
+      : "r"(dos16::PspSegment()));
+  __builtin_unreachable();
+}
+
+}  // namespace dos

@@ -1,0 +1,127 @@
+// The near heap: the part of the data segment between the zeroed data and the stack, handed out
+// first fit. Each block starts with a 4-byte word holding its size (header included) and, in
+// bit 0, whether it is in use; neighbouring free blocks are joined when a search meets them.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "runtime/dos16/runtime.h"
+
+extern "C" char __heap_start[];
+extern "C" char __heap_end[];
+
+namespace {
+
+constexpr uint32_t kInUse = 1;
+constexpr size_t kHeaderSize = 4;
+constexpr size_t kSmallestBlock = 8;
+
+struct HeapState {
+  bool ready = false;
+  dos16::OutOfMemoryHandler on_out_of_memory = nullptr;
+};
+
+HeapState& Heap() {
+  static HeapState heap;
+  return heap;
+}
+
+uint32_t& HeaderAt(char* block) {
+  return *reinterpret_cast<uint32_t*>(block);
+}
+uint32_t SizeOf(char* block) {
+  return HeaderAt(block) & ~kInUse;
+}
+bool IsFree(char* block) {
+  return (HeaderAt(block) & kInUse) == 0;
+}
+
+void PrepareHeap() {
+  if (Heap().ready) return;
+  HeaderAt(__heap_start) = static_cast<uint32_t>(__heap_end - __heap_start);
+  Heap().ready = true;
+}
+
+// Joins the free blocks that follow a free block into it.
+void JoinFollowing(char* block) {
+  while (true) {
+    char* next = block + SizeOf(block);
+    if (next >= __heap_end || !IsFree(next)) return;
+    HeaderAt(block) = SizeOf(block) + SizeOf(next);
+  }
+}
+
+void* Allocate(size_t bytes) {
+  PrepareHeap();
+  // More than the whole heap can never be had (and would wrap the rounding below).
+  if (bytes > static_cast<size_t>(__heap_end - __heap_start)) return nullptr;
+  size_t needed = (bytes + kHeaderSize + 3) & ~size_t{3};
+  if (needed < kSmallestBlock) needed = kSmallestBlock;
+  for (char* block = __heap_start; block < __heap_end; block += SizeOf(block)) {
+    if (!IsFree(block)) continue;
+    JoinFollowing(block);
+    uint32_t size = SizeOf(block);
+    if (size < needed) continue;
+    if (size - needed >= kSmallestBlock) {
+      HeaderAt(block + needed) = static_cast<uint32_t>(size - needed);
+      size = static_cast<uint32_t>(needed);
+    }
+    HeaderAt(block) = size | kInUse;
+    return block + kHeaderSize;
+  }
+  return nullptr;
+}
+
+void Release(void* pointer) {
+  if (!pointer) return;
+  char* block = static_cast<char*>(pointer) - kHeaderSize;
+  HeaderAt(block) = SizeOf(block);
+  JoinFollowing(block);
+}
+
+void* AllocateOrFail(size_t bytes) {
+  if (void* pointer = Allocate(bytes)) return pointer;
+  if (dos16::OutOfMemoryHandler handler = Heap().on_out_of_memory) handler();
+  dos16::Abandon("Out of memory");
+}
+
+}  // namespace
+
+namespace dos16 {
+
+size_t NearHeapFree() {
+  PrepareHeap();
+  size_t total = 0;
+  for (char* block = __heap_start; block < __heap_end; block += SizeOf(block)) {
+    if (IsFree(block)) total += SizeOf(block) - kHeaderSize;
+  }
+  return total;
+}
+
+void SetOutOfMemoryHandler(OutOfMemoryHandler handler) {
+  Heap().on_out_of_memory = handler;
+}
+
+}  // namespace dos16
+
+void* operator new(size_t bytes) {
+  return AllocateOrFail(bytes);
+}
+void* operator new[](size_t bytes) {
+  return AllocateOrFail(bytes);
+}
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+  return Allocate(bytes);
+}
+void operator delete(void* pointer) noexcept {
+  Release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+  Release(pointer);
+}
+void operator delete(void* pointer, size_t) noexcept {
+  Release(pointer);
+}
+void operator delete[](void* pointer, size_t) noexcept {
+  Release(pointer);
+}

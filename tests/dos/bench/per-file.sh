@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Time per moved file under DOSBox, against DOSBox's own DEL of the same files, with
+# hyperfine. Three commands, each one DOSBox start on a fresh directory of `files` zero-byte
+# files: an empty batch (the cost of the start), PELLAXO (or PELLUXO) moving them, and one
+# bare DEL per file in a batch. Per file = (command - empty start) / files.
+#
+#   per-file.sh [-n files] [-r runs] [-u] [-b build-dos] [-t tools-dir]
+#
+# -u measures PELLUXO with PELLNDOS.COM instead of PELLAXO with PELLCMD.COM.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+files=1200
+runs=3
+program=PELLAXO.EXE
+interpreter=PELLCMD.COM
+build=$here/../../../build-dos
+tools=$here/../../../build/tests/dos/tools
+while getopts "n:r:ub:t:" option; do
+  case $option in
+    n) files=$OPTARG ;;
+    r) runs=$OPTARG ;;
+    u) program=PELLUXO.EXE; interpreter=PELLNDOS.COM ;;
+    b) build=$OPTARG ;;
+    t) tools=$OPTARG ;;
+    *) exit 2 ;;
+  esac
+done
+command -v hyperfine >/dev/null || { echo "$0: hyperfine is not installed" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/d"
+cp "$build/$program" "$build/$interpreter" "$tools"/*.COM "$work/d/"
+runner=$here/../run_dosbox.sh
+
+# One batch per command; prepare.sh gives each run a fresh C: with the files.
+for kind in start move del; do
+  {
+    printf '@ECHO OFF\r\n'
+    case $kind in
+      move) printf 'SET COMSPEC=D:\\%s\r\nCD DEST\r\nD:\\%s ..\\SRC > ..\\OUT.TXT\r\nCD \\\r\n' \
+              "$interpreter" "$program" ;;
+      del) for i in $(seq 1 "$files"); do printf 'DEL SRC\\Z%05d.TXT\r\n' "$i"; done ;;
+    esac
+  } > "$work/$kind.bat"
+done
+cat > "$work/prepare.sh" <<PREPARE
+#!/bin/sh
+set -e
+rm -rf "$work/c"
+mkdir -p "$work/c/SRC" "$work/c/DEST"
+cd "$work/c/SRC"
+seq -f 'Z%05g.TXT' 1 $files | xargs touch
+cp "$work/\$1.bat" "$work/c/RUN.BAT"
+PREPARE
+chmod +x "$work/prepare.sh"
+
+hyperfine --runs "$runs" --export-csv "$work/times.csv" \
+  --command-name "DOSBox start with an empty batch" --prepare "$work/prepare.sh start" \
+  "$runner -t 280 -d $work/d $work/c" \
+  --command-name "$program moving $files files" --prepare "$work/prepare.sh move" \
+  "$runner -t 280 -d $work/d $work/c" \
+  --command-name "DOSBox DEL of each of the $files files" --prepare "$work/prepare.sh del" \
+  "$runner -t 280 -d $work/d $work/c"
+
+# One more move, to show that the files were moved and not just looked at.
+"$work/prepare.sh" move
+"$runner" -t 280 -d "$work/d" "$work/c"
+echo "a move left $(ls "$work/c/DEST" | wc -l) files in DEST and $(ls "$work/c/SRC" | wc -l) in SRC"
+awk -F, -v files="$files" 'NR == 2 { start = $2 }
+  NR > 2 { printf "%-45s %8.2f ms a file\n", $1, ($2 - start) * 1000 / files }' "$work/times.csv"

@@ -1,0 +1,155 @@
+// Both DOS programs under DOSBox moving real files, each run judged against the Linux build
+// run with the same DOS path on the same files: the same report byte for byte, the same
+// tree afterwards, and ERRORLEVEL 0 after a complete run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dos/support/dosbox.h"
+#include "dos/support/paired_run.h"
+
+namespace {
+
+using namespace dos_testing;
+
+// `count` zero-byte files SRC/Z0001.TXT, SRC/Z0002.TXT, ...
+std::vector<File> ZeroByteFiles(int count, const std::string& directory = "SRC/") {
+  std::vector<File> files = {{directory, ""}};
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Z%04d.TXT", i);
+    files.push_back({directory + name, ""});
+  }
+  return files;
+}
+
+void ExpectCompleteLikeLinux(const std::vector<PairedCase>& cases,
+                             const std::vector<PairedResult>& results) {
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ExpectSameAsLinux(results[i], cases[i].label);
+    EXPECT_EQ(results[i].dos_level, 0) << cases[i].label;
+    EXPECT_NE(results[i].dos_report.find(cases[i].program.name + " has moved"), std::string::npos)
+        << cases[i].label << "\n"
+        << results[i].dos_report;
+  }
+}
+
+TEST(DosMove, NoneAndSevenFiles_BothPrograms) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (int count : {0, 7}) {
+      PairedCase c;
+      c.label = program.name + " " + std::to_string(count) + " files";
+      c.program = program;
+      c.files = ZeroByteFiles(count);
+      cases.push_back(c);
+    }
+  }
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  ExpectCompleteLikeLinux(cases, results);
+  // The seven arrived and left their source: not only the same as Linux, but a move.
+  EXPECT_EQ(results[1].dos_after.count("DEST/Z0007.TXT"), 1u);
+  EXPECT_EQ(results[1].dos_after.count("SRC/Z0007.TXT"), 0u);
+}
+
+// More than the 1,000 names of the old table, each deleted by its own interpreter start.
+TEST(DosMove, TwelveHundredFiles_BothPrograms) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c;
+    c.label = program.name + " 1200 files";
+    c.program = program;
+    c.files = ZeroByteFiles(1200);
+    cases.push_back(c);
+  }
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure, 280s);
+  ASSERT_EQ(failure, "");
+  ExpectCompleteLikeLinux(cases, results);
+  for (const PairedResult& result : results) {
+    EXPECT_EQ(result.dos_after.count("DEST/Z1200.TXT"), 1u);
+    EXPECT_EQ(result.dos_after.count("SRC/Z1200.TXT"), 0u);
+  }
+}
+
+// Names that the interpreters' grammars give a meaning to, a name without an extension, a
+// subdirectory (whose zero-byte file stays), a non-empty file (stays), and a collected name
+// whose non-empty namesake already stands in the destination (both stay).
+TEST(DosMove, MixOfNames_BothPrograms) {
+  SKIP_WITHOUT_DOS_BUILD();
+  const std::vector<File> kFiles = {
+      {"SRC/README", ""},        {"SRC/A^B.TXT", ""},
+      {"SRC/100%.DAT", ""},      {"SRC/R&D.TXT", ""},
+      {"SRC/%PATH%", ""},        {"SRC/A&B^C%D.%", ""},
+      {"SRC/{X}~1.$$$", ""},     {"SRC/'Q'(1)", ""},
+      {"SRC/-@!#._`", ""},       {"SRC/SUB/", ""},
+      {"SRC/SUB/INNER.TXT", ""}, {"SRC/DATA.BIN", "not empty"},
+      {"SRC/KEEP.TXT", ""},      {"DEST/KEEP.TXT", "already here"},
+  };
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    PairedCase c;
+    c.label = program.name + " mix of names";
+    c.program = program;
+    c.files = kFiles;
+    cases.push_back(c);
+  }
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, cases, &failure);
+  ASSERT_EQ(failure, "");
+  ExpectCompleteLikeLinux(cases, results);
+  for (const PairedResult& result : results) {
+    for (const char* moved : {"README", "A^B.TXT", "100%.DAT", "R&D.TXT", "%PATH%"}) {
+      EXPECT_EQ(result.dos_after.count(std::string("DEST/") + moved), 1u) << moved;
+      EXPECT_EQ(result.dos_after.count(std::string("SRC/") + moved), 0u) << moved;
+    }
+    EXPECT_EQ(result.dos_after.at("SRC/DATA.BIN"), "not empty");
+    EXPECT_EQ(result.dos_after.count("SRC/SUB/INNER.TXT"), 1u);
+    EXPECT_EQ(result.dos_after.at("DEST/KEEP.TXT"), "already here");
+    EXPECT_EQ(result.dos_after.count("SRC/KEEP.TXT"), 1u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Without COMSPEC a DOS program starts \COMMAND.COM of the current drive. Here that is a
+// copy of the plain stand-in, put there for the one case (DOSBox reloads nothing from it);
+// where it is missing the run ends as when COMSPEC names no file. (On Linux the programs
+// then find their interpreter beside themselves, so the Linux side of the first case leaves
+// COMSPEC unset, and of the second names no file.)
+TEST(DosMove, WithoutComspec_CommandComOfTheRootIsStarted) {
+  SKIP_WITHOUT_DOS_BUILD();
+  PairedCase present;
+  present.label = "PELLAXO without COMSPEC, C:\\COMMAND.COM present";
+  present.files = ZeroByteFiles(3);
+  present.dos_before = {"COPY D:\\PELLCMD.COM C:\\COMMAND.COM > NUL", "SET COMSPEC="};
+  present.dos_after = {"DEL C:\\COMMAND.COM"};
+  PairedCase missing;
+  missing.label = "PELLAXO without COMSPEC, no C:\\COMMAND.COM";
+  missing.files = ZeroByteFiles(3);
+  missing.comspec = "C:\\NO\\SUCH.COM";
+  missing.dos_before = {"SET COMSPEC="};
+  DosBox dosbox;
+  std::string failure;
+  const std::vector<PairedResult> results = RunPaired(dosbox, {present, missing}, &failure);
+  ASSERT_EQ(failure, "");
+  ExpectSameAsLinux(results[0], present.label);
+  EXPECT_EQ(results[0].dos_level, 0);
+  EXPECT_EQ(results[0].dos_after.count("DEST/Z0003.TXT"), 1u);
+  ExpectSameAsLinux(results[1], missing.label);
+  EXPECT_EQ(results[1].dos_level, 1);
+  EXPECT_EQ(results[1].dos_after, results[1].before);
+}
+
+}  // namespace
