@@ -101,14 +101,22 @@ TEST_F(ScriptedSteps, CreateStepRefusesBadNamesBeforeAnyDosCall) {
   EXPECT_EQ(EndOf([] { CreateEmptyFile("A\"B"); }), Report("Bad file name", "0D01"));
 }
 
+// Listing lines of `count` zero-byte files F0.TXT, F1.TXT, ... as the plain interpreter writes
+// them.
+std::string ZeroByteLines(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    std::string name = "F" + std::to_string(i);
+    name.resize(9, ' ');
+    lines += name + "TXT         0 01-01-80  12:00a\r\n";
+  }
+  return lines;
+}
+
 TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
   std::string listing = " Volume in drive C is HOST\r\n\r\n";
   constexpr int kNames = 1100;  // more than the table of old had room for
-  for (int i = 0; i < kNames; ++i) {
-    std::string name = "F" + std::to_string(i);
-    name.resize(9, ' ');
-    listing += name + "TXT         0 01-01-80  12:00a\r\n";
-  }
+  listing += ZeroByteLines(kNames);
   listing += "BIG      TXT       100 01-01-80  12:00a\r\n";
   listing += "\x1A" "AFTER    TXT         0 01-01-80  12:00a\r\n";
   WriteFile(here_.Host() / "DIR1.LST", listing);
@@ -127,21 +135,16 @@ TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
 // Where memory for the names runs out (on DOS the program's block), the run ends with error 14
 // while it collects, before anything is created; the listing file is closed.
 TEST_F(ScriptedSteps, NamesBeyondTheMemoryEndTheRunWithOutOfStringSpace) {
-  std::string listing;
-  for (int i = 0; i < 300; ++i) {
-    std::string name = "F" + std::to_string(i);
-    name.resize(9, ' ');
-    listing += name + "TXT         0 01-01-80  12:00a\r\n";
-  }
-  WriteFile(here_.path() / "DIR1.LST", listing);
+  std::string listing = ZeroByteLines(300);
+  WriteFile(here_.Host() / "DIR1.LST", listing);
   // The storage grows a few records at a time: the third growth is refused.
   Script("bulkstorage#3=8");
   RunState state;
   state.deliverable = {"PELLAXO", ListingDialect::Plain};
   EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report("Out of string space", "0902"));
-  EXPECT_EQ(testing_support::ListNames(here_.path()), (std::vector<std::string>{"DIR1.LST"}));
+  EXPECT_EQ(testing_support::ListNames(here_.Host()), (std::vector<std::string>{"DIR1.LST"}));
   // The handle was closed by the end: the file can be removed at once.
-  EXPECT_TRUE(fs::remove(here_.path() / "DIR1.LST"));
+  EXPECT_TRUE(fs::remove(here_.Host() / "DIR1.LST"));
 }
 
 TEST_F(ScriptedSteps, ListingFileFailuresEndTheRunWithTheirNumber) {
