@@ -8,7 +8,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/script.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 

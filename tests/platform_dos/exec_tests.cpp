@@ -1,10 +1,9 @@
 // EXEC of real host programs named by DOS paths: what the child receives, how it ends, and
 // every way the start is refused.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,7 +16,7 @@
 #include "platform/dos/process.h"
 #include "platform/dos/process_host.h"
 #include "platform/dos/script.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 

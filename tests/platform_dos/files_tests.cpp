@@ -6,7 +6,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/script.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 

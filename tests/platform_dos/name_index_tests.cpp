@@ -12,7 +12,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/host.h"
 #include "platform/dos/name_index.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos/host.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/dos/names.h"
 #include "platform/dos/process.h"
 #include "platform/dos/process_host.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
-// A fresh host directory as the current directory of a test, with the scripted DOS reset
-// around it, and its DOS spelling.
+// A fresh host directory as the current directory of a test, and its DOS spelling.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,31 +8,27 @@
 #include <string_view>
 
 #include "platform/dos/script.h"
+#include "support/dos_path.h"
 #include "support/run_program.h"
 
 namespace testing_support {
 
-class InHostDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
+// The current directory while the object lives; the one before is current again afterwards.
+class HostDirectory {
+ public:
+  HostDirectory() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(directory_.path());
-    dos::script::Reset();
   }
-  void TearDown() override {
-    dos::script::Reset();
-    std::filesystem::current_path(previous_);
-  }
+  ~HostDirectory() { std::filesystem::current_path(previous_); }
+  HostDirectory(const HostDirectory&) = delete;
+  HostDirectory& operator=(const HostDirectory&) = delete;
 
   std::filesystem::path Host(const std::string& relative = "") const {
     return relative.empty() ? directory_.path() : directory_.path() / relative;
   }
   // The directory the way a DOS user writes it: "C:\TMP\PELL-TEST-..." in upper case.
   std::string Dos(std::string_view relative = "") const {
-    std::string dos = "C:";
-    for (char c : directory_.path().string()) {
-      dos += c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
+    std::string dos = Upper(DosPathOf(directory_.path()));
     if (!relative.empty()) dos += "\\" + std::string(relative);
     return dos;
   }
@@ -44,6 +39,13 @@ class InHostDirectory : public ::testing::Test {
  private:
   TempDir directory_;
   std::filesystem::path previous_;
+};
+
+// A test in a fresh host directory, with the scripted DOS reset around it.
+class InHostDirectory : public ::testing::Test, public HostDirectory {
+ protected:
+  void SetUp() override { dos::script::Reset(); }
+  void TearDown() override { dos::script::Reset(); }
 };
 
 }  // namespace testing_support
