@@ -10,7 +10,7 @@
 #include "failure/failure.h"
 #include "mover/listing.h"
 #include "mover/recreate.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 #include "support/dos_path.h"
 #include "support/host_directory.h"
 #include "support/run_program.h"

@@ -14,8 +14,8 @@
 #include "platform/dos/machine.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 #include "support/host_directory.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/dos/files.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 #include "support/host_directory.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/dos/machine.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
-#include "platform/dos/name_index.h"
+#include "platform/dos/host/host.h"
+#include "platform/dos/host/name_index.h"
 #include "support/host_directory.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/host.h"
+#include "platform/dos/host/host.h"
 #include "support/host_directory.h"
 
 namespace {

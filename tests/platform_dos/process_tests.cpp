@@ -13,8 +13,8 @@
 
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 #include "support/dos_path.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
+#include "platform/dos/host/host.h"
 #include "support/host_directory.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 #include "support/dos_path.h"
 #include "support/run_program.h"
 

@@ -12,7 +12,7 @@
 
 #include "failure/failure.h"
 #include "platform/dos/machine.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 #include "support/error_report_line.h"
 
 namespace testing_support {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 
 extern char** environ;
 

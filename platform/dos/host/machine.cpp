@@ -8,8 +8,8 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 #include "platform/video/terminal.h"
 
 namespace dos {

@@ -2,7 +2,7 @@
 // inotify rather than by the directory's modification time. A timestamp only moves once per
 // clock tick (and per second or two on some file systems), so two changes in one tick would
 // leave an index keyed by it silently stale; the kernel's notices have no such gap.
-#include "platform/dos/name_index.h"
+#include "platform/dos/host/name_index.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/dos/names.h"
+#include "platform/dos/host/names.h"
 
 namespace dos::host {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform/dos/environment_block.h"
-#include "platform/dos/host.h"
+#include "platform/dos/host/host.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
+#include "platform/dos/host/process_host.h"
 
 namespace dos {
 namespace {
