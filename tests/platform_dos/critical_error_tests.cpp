@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dos/host/file_host.h"
 #include "platform/dos/files.h"
+#include "platform/dos/host/file_host.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/scripted/script.h"
 #include "support/host_directory.h"

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "platform/dos/host/file_host.h"
 #include "platform/dos/files.h"
+#include "platform/dos/host/file_host.h"
 #include "platform/dos/host/host.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"
-#include "platform/dos/host/process_host.h"
 #include "platform/dos/scripted/script.h"
 #include "support/dos_path.h"
 

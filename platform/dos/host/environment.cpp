@@ -8,8 +8,8 @@
 
 #include "platform/dos/environment_block.h"
 #include "platform/dos/host/host.h"
-#include "platform/dos/process.h"
 #include "platform/dos/host/process_host.h"
+#include "platform/dos/process.h"
 
 namespace dos {
 namespace {

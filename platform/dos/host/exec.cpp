@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/host/file_host.h"
 #include "platform/dos/files.h"
+#include "platform/dos/host/file_host.h"
 #include "platform/dos/host/host.h"
-#include "platform/dos/process.h"
 #include "platform/dos/host/process_host.h"
+#include "platform/dos/process.h"
 #include "platform/dos/scripted/script.h"
 
 extern char** environ;
