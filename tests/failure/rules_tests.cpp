@@ -96,7 +96,7 @@ TEST(RefusedTransfer, DeviceThenSharingThenAccess) {
     uint16_t extended;
     int expected;
   } kRows[] = {
-      {kDevice, kDos3, 0x20, 57}, {kDevice, kDos2, 0, 57},   {kDisk, kDos3, 0x20, 70},
+      {kDevice, kDos3, 0x20, 57}, {kDevice, kDos2, 0, 57},  {kDisk, kDos3, 0x20, 70},
       {kDisk, kDos3, 0x21, 70},   {kDisk, kDos2, 0x20, 75}, {kDisk, kDos3, 0x05, 75},
       {kDisk, kDos3, 0x1F, 75},
   };

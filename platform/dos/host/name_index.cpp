@@ -119,7 +119,9 @@ void DropIndex(Indexes& indexes, std::vector<DirectoryIndex>::iterator index, Wa
 }
 
 void DropAll(Indexes& indexes) {
-  while (!indexes.directories.empty()) DropIndex(indexes, indexes.directories.begin(), Watch::Remove);
+  while (!indexes.directories.empty()) {
+    DropIndex(indexes, indexes.directories.begin(), Watch::Remove);
+  }
 }
 
 std::vector<DirectoryIndex>::iterator IndexOfWatch(Indexes& indexes, int watch) {
