@@ -30,7 +30,7 @@ inline constexpr size_t kMaxOpenFiles = 20;
 // an end has begun, what is open, what the strings take, what was taken over.
 struct EndState {
   ErrorLocation location;
-  bool ending = false;                   // EndRun, RaiseError or RaiseFatal has begun
+  bool ending = false;                    // EndRun, RaiseError or RaiseFatal has begun
   bool critical_handler_running = false;  // vector 24h's rule is at work
   std::array<std::optional<dos::Handle>, kMaxOpenFiles> open_files{};
   size_t string_bytes = 0;  // of the string area

@@ -29,7 +29,7 @@
 
 #include "fuzz/invariant.h"
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
+#include "platform/dos/host/host.h"
 
 namespace {
 

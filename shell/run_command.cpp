@@ -67,7 +67,8 @@ std::string BuildInterpreterTail(std::string_view command_text) {
 
 std::string FindInterpreterPath(std::string_view environment_block) {
   std::optional<std::string_view> comspec = dos::FindEnvironmentEntry(
-      environment_block, [](std::string_view entry) { return entry.starts_with(dos::kComspecEntry); });
+      environment_block,
+      [](std::string_view entry) { return entry.starts_with(dos::kComspecEntry); });
   // The value is taken as written: not trimmed, not looked for anywhere else.
   if (comspec) return std::string(comspec->substr(dos::kComspecEntry.size()));
   return std::string(kDefaultInterpreter);

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "platform/dos/files.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 #include "platform/video/terminal.h"
 
 namespace pell {

@@ -34,6 +34,7 @@ using testing_support::ReportTail;
 using testing_support::RunProgram;
 using testing_support::Snapshot;
 using testing_support::TakeSnapshot;
+using testing_support::TargetOf;
 using testing_support::TempDir;
 using testing_support::Upper;
 using testing_support::WriteFile;
@@ -391,7 +392,7 @@ TEST(BadInput, TailIsCutAt127Bytes) {
     std::string padded = std::string(kMaxTail - 1 - source.size(), ' ') + source;
     Snapshot before = TakeSnapshot(sandbox.root.path());
     std::string output = RunIn(sandbox, program, {padded + "/../side"});
-    EXPECT_EQ(output, FullReport(program, Upper(source) + "\\", 2));
+    EXPECT_EQ(output, FullReport(program, TargetOf(source), 2));
     EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())), kMovedSource);
   }
 }
@@ -407,8 +408,7 @@ TEST(BadInput, TailOf127BytesIsTooLongForTheListingCommand) {
       Snapshot before = TakeSnapshot(sandbox.root.path());
       for (const std::string& arg : {longest, longest + "EXTRA"}) {
         std::string output = RunIn(sandbox, program, {arg});
-        ExpectErrorReport(output, ReportHead(Upper(longest) + "\\"), program,
-                          "Illegal function call");
+        ExpectErrorReport(output, ReportHead(TargetOf(longest)), program, "Illegal function call");
       }
       EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())), Changes{});
     }
@@ -429,8 +429,7 @@ TEST(BadInput, SourceNamedWithInterpreterCharactersDeletesOnlyItsOwnFiles) {
       Snapshot before = TakeSnapshot(sandbox.root.path());
       fs::path source = sandbox.root.path() / name;
       std::string output = RunIn(sandbox, program, {source.string()});
-      EXPECT_EQ(Printable(output),
-                Printable(FullReport(program, Upper(source.string()) + "\\", 1)));
+      EXPECT_EQ(Printable(output), Printable(FullReport(program, TargetOf(source.string()), 1)));
       EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())),
                 (Changes{"+ destdir/E.TXT", "- " + name + "/E.TXT"}));
     }
@@ -445,7 +444,7 @@ TEST(BadInput, UndeletableSourceKeepsItsFilesAndTheRunGoesOn) {
     Snapshot before = TakeSnapshot(sandbox.root.path());
     std::string output =
         RunIn(sandbox, program, {sandbox.source.string()}, {"PELL_SCRIPTED_DOS=delete@srcdir=5"});
-    std::string target = Upper(sandbox.source.string()) + "\\";
+    std::string target = TargetOf(sandbox.source.string());
     EXPECT_EQ(output, ReportHead(target) + std::string(kFinding) + std::string(kMoving) +
                           std::string(kDeleting) + "Access denied\r\nAccess denied\r\n" +
                           ReportTail(program, 0));  // nothing was moved: both sources stand
@@ -460,7 +459,7 @@ TEST(BadInput, NothingDeletableLeavesTheListingFileAsWell) {
   Snapshot before = TakeSnapshot(sandbox.root.path());
   std::string output =
       RunIn(sandbox, kPelluxo, {sandbox.source.string()}, {"PELL_SCRIPTED_DOS=delete=5"});
-  std::string target = Upper(sandbox.source.string()) + "\\";
+  std::string target = TargetOf(sandbox.source.string());
   EXPECT_EQ(output, ReportHead(target) + std::string(kFinding) + "Access denied\r\n" +
                         std::string(kMoving) + std::string(kDeleting) +
                         "Access denied\r\nAccess denied\r\n" + ReportTail(kPelluxo, 0));
@@ -474,7 +473,7 @@ TEST(BadInput, ListingThatCannotBeWrittenIsFileNotFound) {
   Snapshot before = TakeSnapshot(sandbox.root.path());
   std::string output =
       RunIn(sandbox, kPellaxo, {sandbox.source.string()}, {"PELL_SCRIPTED_DOS=create=5"});
-  std::string target = Upper(sandbox.source.string()) + "\\";
+  std::string target = TargetOf(sandbox.source.string());
   ExpectErrorReport(output, ReportHead(target) + "File creation error\r\n" + std::string(kFinding),
                     kPellaxo, "File not found");
   EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())), Changes{});

@@ -23,8 +23,8 @@ using testing_support::Program;
 using testing_support::RunProgram;
 using testing_support::RunResult;
 using testing_support::TakeSnapshot;
+using testing_support::TargetOf;
 using testing_support::TempDir;
-using testing_support::Upper;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;
 
@@ -120,7 +120,7 @@ TEST_P(FirstSteps, MovesNeverMeetTheDeleteQuestion) {
   run.stdin_text = "Y\r\nY\r\nY\r\nY\r\nY\r\n";
   RunResult result = RunProgram(run);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, FullReport(GetParam(), Upper(source.string()) + "\\", 3));
+  EXPECT_EQ(result.output, FullReport(GetParam(), TargetOf(source.string()), 3));
   EXPECT_EQ(ListNames(destination), (Names{"A.TXT", "B", "C.D"}));
   EXPECT_EQ(ListNames(source), Names{"DATA.BIN"});
 }

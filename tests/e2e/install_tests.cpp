@@ -18,16 +18,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ExpectErrorReport;
 using testing_support::FullReport;
 using testing_support::kPellaxo;
 using testing_support::kPelluxo;
 using testing_support::ListNames;
 using testing_support::Program;
 using testing_support::ReadFile;
+using testing_support::ReportHead;
 using testing_support::RunProgram;
 using testing_support::RunResult;
+using testing_support::TargetOf;
 using testing_support::TempDir;
-using testing_support::Upper;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;
 
@@ -73,7 +75,7 @@ std::string MoveWith(const fs::path& bin, const Program& program, const fs::path
   RunResult result = RunProgram(run);
   EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output))
       << result.error_output;
-  std::string target = Upper(source.string()) + "\\";
+  std::string target = TargetOf(source.string());
   if (result.output == FullReport(program, target, 2)) {
     EXPECT_EQ(ListNames(destination), (Names{"EMPTY.TXT", "NOEXT"}));
     EXPECT_EQ(ListNames(source), (Names{"DATA.BIN"}));
@@ -152,7 +154,7 @@ TEST(Install, InstalledProgramsFindTheirInterpretersAndMove) {
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
     SCOPED_TRACE(program.name);
-    std::string target = Upper((work.path() / (program.file + "-src")).string()) + "\\";
+    std::string target = TargetOf((work.path() / (program.file + "-src")).string());
     EXPECT_EQ(MoveWith(prefix.path() / "bin", program, work.path()),
               FullReport(program, target, 2));
   }
@@ -169,13 +171,10 @@ TEST(Install, EachProgramNeedsItsOwnInstalledInterpreter) {
 
   TempDir work;
   std::string output = MoveWith(prefix.path() / "bin", kPelluxo, work.path());
-  std::string target = Upper((work.path() / "pelluxo-src").string()) + "\\";
-  std::string expected = "0-Byte file mover for systems using NDOS.\r\n\r\n"
-                         "Building list of all files in " + target + "\r\n\r\n" +
-                         "\r\nIllegal function call in module PELLUXO  at address ";
-  EXPECT_EQ(output.substr(0, expected.size()), expected) << output;
+  std::string target = TargetOf((work.path() / "pelluxo-src").string());
+  ExpectErrorReport(output, ReportHead(target), kPelluxo, "Illegal function call");
   EXPECT_EQ(ListNames(work.path() / "pelluxo-src"), (Names{"DATA.BIN", "EMPTY.TXT", "NOEXT"}));
-  std::string plain_target = Upper((work.path() / "pellaxo-src").string()) + "\\";
+  std::string plain_target = TargetOf((work.path() / "pellaxo-src").string());
   EXPECT_EQ(MoveWith(prefix.path() / "bin", kPellaxo, work.path()),
             FullReport(kPellaxo, plain_target, 2));
 }
@@ -190,6 +189,8 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
     GTEST_SKIP() << "cpack, dpkg or dpkg-deb is not on PATH";
   }
   if (!FindOnPath("lintian")) GTEST_SKIP() << "lintian is not installed to check the package";
+  std::optional<std::string> readelf = FindOnPath("readelf");
+  if (!readelf) GTEST_SKIP() << "readelf (binutils) is not installed to check the stripping";
   // Beside the build, so that the package's own Release build is only brought up to date.
   fs::path out = fs::path(PELL_BUILD_DIR) / "package";
   RunResult packed =
@@ -226,16 +227,15 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
             (std::vector<std::string>{"PELLAXO.EXE", "PELLCMD.COM", "PELLNDOS.COM", "PELLUXO.EXE",
                                       "README.TXT"}));
   // Stripped: a Release build without its debug information.
-  RunResult sections = RunTool(
-      "/usr/bin/env", {"readelf", "-S", (prefix / "libexec" / "pellaxo" / "pellaxo").string()});
-  if (sections.exit_code == 0) {
-    EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
-    EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
-  }
+  RunResult sections =
+      RunTool(*readelf, {"-S", (prefix / "libexec" / "pellaxo" / "pellaxo").string()});
+  EXPECT_EQ(sections.exit_code, 0) << sections.error_output;
+  EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
+  EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
     SCOPED_TRACE(program.name);
-    std::string target = Upper((work.path() / (program.file + "-src")).string()) + "\\";
+    std::string target = TargetOf((work.path() / (program.file + "-src")).string());
     EXPECT_EQ(MoveWith(prefix / "bin", program, work.path()), FullReport(program, target, 2));
   }
 }

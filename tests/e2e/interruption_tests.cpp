@@ -36,7 +36,7 @@ using testing_support::kPelluxo;
 using testing_support::Program;
 using testing_support::Snapshot;
 using testing_support::TakeSnapshot;
-using testing_support::Upper;
+using testing_support::TargetOf;
 using Clock = std::chrono::steady_clock;
 using testing_support::BuiltProgram;
 using testing_support::ListNames;
@@ -224,7 +224,7 @@ void FinishTheJob(const Program& program, const Stage& stage, const Snapshot& be
   run.environment = ProgramEnvironment();
   testing_support::RunResult result = testing_support::RunProgram(run);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, FullReport(program, Upper(stage.source.string()) + "\\", remaining));
+  EXPECT_EQ(result.output, FullReport(program, TargetOf(stage.source.string()), remaining));
   EXPECT_EQ(ListNames(stage.source), stage.kept_names);
   EXPECT_EQ(ListNames(stage.destination), stage.zero_names);
   Findings after = CheckStage(stage, before);

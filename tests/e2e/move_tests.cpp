@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuiltProgram;
+using testing_support::DosPathOf;
 using testing_support::ExpectErrorReport;
 using testing_support::FullReport;
 using testing_support::kPellaxo;
@@ -23,8 +24,8 @@ using testing_support::Program;
 using testing_support::ReadFile;
 using testing_support::ReportHead;
 using testing_support::RunProgram;
+using testing_support::TargetOf;
 using testing_support::TempDir;
-using testing_support::Upper;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;
 
@@ -38,9 +39,6 @@ struct Stage {
     fs::create_directory(destination);
   }
 };
-
-// The target directory the program makes of a host path given as the command tail.
-std::string TargetOf(const std::string& argument) { return Upper(argument) + "\\"; }
 
 std::string RunMover(const Program& program, const fs::path& working_directory,
                      const std::string& argument, std::vector<std::string> extra_environment = {}) {
@@ -117,11 +115,7 @@ TEST(Move, MovesMoreThanAThousandFiles) {
 
 // A target written the DOS way, as long as asked: C:\TMP\...\DDDD\ .
 std::string DosTargetOfLength(const fs::path& root, size_t length) {
-  std::string base = "C:" + root.string();
-  for (char& c : base) {
-    if (c == '/') c = '\\';
-  }
-  base += "\\";
+  std::string base = DosPathOf(root) + "\\";
   std::string padding(length - base.size() - 1, 'd');
   fs::create_directory(root / padding);
   return base + padding;

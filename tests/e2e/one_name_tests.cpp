@@ -40,18 +40,13 @@ using testing_support::RunMover;
 using testing_support::RunResult;
 using testing_support::Snapshot;
 using testing_support::TakeSnapshot;
+using testing_support::TargetOf;
 using testing_support::TempDir;
-using testing_support::Upper;
 using testing_support::WriteFile;
 using Faults = std::vector<std::string>;
 
 constexpr int kExitAfterError = 1;
 const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
-
-// The target directory the program makes of its command tail.
-std::string TargetOf(const std::string& argument) {
-  return Upper(argument) + "\\";
-}
 
 // A directory holding what a move would take (two zero-byte files) and what it must never take
 // (a file with data); its name is the only thing that differs between the cases.

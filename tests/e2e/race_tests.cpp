@@ -51,18 +51,14 @@ using testing_support::RunMover;
 using testing_support::RunResult;
 using testing_support::Snapshot;
 using testing_support::TakeSnapshot;
+using testing_support::TargetOf;
 using testing_support::TempDir;
-using testing_support::Upper;
 using testing_support::Watcher;
 using testing_support::WriteFile;
 using Faults = std::vector<std::string>;
 
 const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
 using Clock = std::chrono::steady_clock;
-
-std::string TargetOf(const std::string& argument) {
-  return Upper(argument) + "\\";
-}
 
 std::string ZeroName(int i) {
   char name[16];

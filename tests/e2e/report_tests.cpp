@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/error_report_line.h"
 #include "support/run_program.h"
 #include "support/tmux_session.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::BuiltProgram;
+using testing_support::ErrorReportText;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
@@ -28,8 +30,9 @@ std::string FailingRun(const std::string& program, const std::string& redirectio
   return "COMSPEC='C:\\NO\\SUCH.COM' '" + BuiltProgram(program) + "' x" + redirections;
 }
 
+// The report of such a run, as one row of the screen.
 std::string ReportLine(const std::string& module) {
-  return "Illegal function call in module " + module + "at address 0000:0602";
+  return ErrorReportText("Illegal function call", module, "0602");
 }
 
 TEST(ReportOnTerminal, ReportEmptyLineAndPrompt_OneKeyEndsIt) {
@@ -37,7 +40,7 @@ TEST(ReportOnTerminal, ReportEmptyLineAndPrompt_OneKeyEndsIt) {
   const struct {
     std::string program;
     std::string module;
-  } kPrograms[] = {{"pellaxo", "PELLAXO  "}, {"pelluxo", "PELLUXO  "}};
+  } kPrograms[] = {{"pellaxo", "PELLAXO"}, {"pelluxo", "PELLUXO"}};
   for (const auto& row : kPrograms) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "x");
@@ -83,7 +86,7 @@ TEST(ReportOnTerminal, InputNotTheTerminal_NoPrompt) {
   ASSERT_EQ(session.WaitForExit(), 1);
   std::vector<std::string> rows = UsedRows(session.Screen());
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows.back(), ReportLine("PELLAXO  "));
+  EXPECT_EQ(rows.back(), ReportLine("PELLAXO"));
   EXPECT_TRUE(session.CursorVisible());
 }
 
@@ -95,7 +98,7 @@ TEST(ReportOnTerminal, OutputRedirected_ReportInTheFileAndNoPrompt) {
   TmuxSession session(FailingRun("pellaxo", " > out.txt"), dir.path());
   ASSERT_EQ(session.WaitForExit(), 1);
   const std::string output = ReadFile(dir.path() / "out.txt");
-  EXPECT_TRUE(output.ends_with("X\\\r\n\r\n\r\n" + ReportLine("PELLAXO  ") + "\r\n")) << output;
+  EXPECT_TRUE(output.ends_with("X\\\r\n\r\n\r\n" + ReportLine("PELLAXO") + "\r\n")) << output;
   EXPECT_EQ(output.find(kPrompt), std::string::npos);
   EXPECT_EQ(UsedRows(session.Screen()), std::vector<std::string>{});
 }
@@ -111,7 +114,7 @@ TEST(ReportRedirected, ExactBytesAndExitCodeOne) {
       testing_support::EnvironmentWithout({"COMSPEC"}), {"COMSPEC=C:\\NO\\SUCH.COM"});
   testing_support::RunResult result = testing_support::RunProgram(run);
   EXPECT_EQ(result.exit_code, 1);  // the report tells a failure, and so does the exit status
-  EXPECT_TRUE(result.output.ends_with("X\\\r\n\r\n\r\n" + ReportLine("PELLUXO  ") + "\r\n"))
+  EXPECT_TRUE(result.output.ends_with("X\\\r\n\r\n\r\n" + ReportLine("PELLUXO") + "\r\n"))
       << result.output;
   EXPECT_EQ(result.error_output, "");
 }

@@ -3,26 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "failure/failure.h"
-#include "failure/support/scripted_run.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
+#include "support/dos_path.h"
 #include "support/run_program.h"
+#include "support/scripted_run.h"
 
 namespace pell {
 namespace {
 
+using testing_support::DosPathOf;
 using testing_support::kCompleteRun;
 using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
 
-// A DOS path for a host path: drive C: is the host root.
-std::string DosPath(const std::filesystem::path& host) {
-  return "C:" + host.string();
-}
+class ErrorReport : public ScriptedRun {
+ protected:
+  // `name`, written with `content` in a directory of the test, opened after the start checks
+  // and noted as open, the way a step notes the files it opens.
+  dos::DosResult<dos::Handle> OpenNotedFile(const std::string& name, const std::string& content) {
+    testing_support::WriteFile(directory_.path() / name, content);
+    StartRun();
+    dos::DosResult<dos::Handle> opened =
+        dos::Open(DosPathOf(directory_.path() / name), dos::OpenAccess::Read);
+    if (opened) NoteFileOpened(*opened);
+    return opened;
+  }
 
-class ErrorReport : public ScriptedRun {};
+  testing_support::TempDir directory_;
+};
 
 TEST_F(ErrorReport, ReportLine_NamesTextModuleAndLocation) {
   const struct {
@@ -31,6 +43,7 @@ TEST_F(ErrorReport, ReportLine_NamesTextModuleAndLocation) {
     ErrorLocation location;
     std::string_view expected;
   } kRows[] = {
+      // The bytes of the report spelled out, which the other tests compose with ErrorReportLine.
       {"PELLAXO", 53, StepLocation(9, 1),
        "\r\nFile not found in module PELLAXO  at address 0000:0901\r\n"},
       {"PELLUXO", 53, StepLocation(9, 1),
@@ -51,32 +64,22 @@ TEST_F(ErrorReport, ReportLine_NamesTextModuleAndLocation) {
 }
 
 TEST_F(ErrorReport, ClosesOpenFilesAndLeavesThemOnDisk) {
-  testing_support::TempDir directory;
-  testing_support::WriteFile(directory.path() / "DIR1.LST", "listing\r\n");
-  StartRun();
-  dos::DosResult<dos::Handle> opened =
-      dos::Open(DosPath(directory.path() / "DIR1.LST"), dos::OpenAccess::Read);
+  dos::DosResult<dos::Handle> opened = OpenNotedFile("DIR1.LST", "listing\r\n");
   ASSERT_TRUE(opened);
-  NoteFileOpened(*opened);
   EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::PathFileAccessError); }), kFailedRun);
   EXPECT_EQ(dos::Close(*opened).error(), dos::DosError::InvalidHandle);
-  EXPECT_TRUE(std::filesystem::exists(directory.path() / "DIR1.LST"));
+  EXPECT_TRUE(std::filesystem::exists(directory_.path() / "DIR1.LST"));
 }
 
 // A critical error during the closes of the report would raise a second report from inside the
 // first; it is ignored and the first failure stands alone.
 TEST_F(ErrorReport, FailingCloseDuringReport_IsNotReportedAgain) {
-  testing_support::TempDir directory;
-  testing_support::WriteFile(directory.path() / "A.TXT", "");
-  StartRun();
-  dos::DosResult<dos::Handle> opened =
-      dos::Open(DosPath(directory.path() / "A.TXT"), dos::OpenAccess::Read);
+  dos::DosResult<dos::Handle> opened = OpenNotedFile("A.TXT", "");
   ASSERT_TRUE(opened);
-  NoteFileOpened(*opened);
   ASSERT_TRUE(dos::script::LoadRules("close=crit=02"));
   EnterStep(StepLocation(4, 2));
   EXPECT_EQ(RunToEnd([] { RaiseError(ErrorNumber::FileNotFound); }), kFailedRun);
-  EXPECT_EQ(output_, "\r\nFile not found in module PELLAXO  at address 0000:0402\r\n");
+  EXPECT_EQ(output_, Report("File not found", "0402"));
   EXPECT_TRUE(AllVectorsAsAtStart());
 }
 

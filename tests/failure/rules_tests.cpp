@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "failure/failure.h"
-#include "failure/support/scripted_run.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
+#include "support/scripted_run.h"
 
 namespace pell {
 namespace {
@@ -96,7 +96,7 @@ TEST(RefusedTransfer, DeviceThenSharingThenAccess) {
     uint16_t extended;
     int expected;
   } kRows[] = {
-      {kDevice, kDos3, 0x20, 57}, {kDevice, kDos2, 0, 57},   {kDisk, kDos3, 0x20, 70},
+      {kDevice, kDos3, 0x20, 57}, {kDevice, kDos2, 0, 57},  {kDisk, kDos3, 0x20, 70},
       {kDisk, kDos3, 0x21, 70},   {kDisk, kDos2, 0x20, 75}, {kDisk, kDos3, 0x05, 75},
       {kDisk, kDos3, 0x1F, 75},
   };
@@ -134,9 +134,7 @@ TEST_F(Rules, CriticalErrorInAFileService_EndsWithItsNumber) {
               }),
               kFailedRun);
     EXPECT_FALSE(came_back) << row.rule;
-    EXPECT_EQ(output_,
-              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0901\r\n")
-        << row.rule;
+    EXPECT_EQ(output_, Report(row.text, "0901")) << row.rule;
     EXPECT_TRUE(AllVectorsAsAtStart());
   }
 }
@@ -147,7 +145,7 @@ TEST_F(Rules, WriteProtected_ResetsDiskAndIgnoresItsCriticalError) {
   StartRun();
   ASSERT_TRUE(dos::script::LoadRules("create=crit=00,write;resetdisk#1=crit=0C;resetdisk#2=1"));
   EXPECT_EQ(RunToEnd([] { (void)dos::Create("C:\\NEW.TXT", 0); }), kFailedRun);
-  EXPECT_EQ(output_, "\r\nPermission denied in module PELLAXO  at address 0000:0000\r\n");
+  EXPECT_EQ(output_, Report("Permission denied", "0000"));
   // The second reset is the test's own: the handler made exactly one.
   std::optional<dos::script::Answer> second =
       dos::script::Intercept(dos::script::Service::ResetDisk);
@@ -167,8 +165,7 @@ TEST_F(Rules, SharingViolationInTheHandler_OnlyUnderDos3) {
     ASSERT_TRUE(dos::script::LoadRules("open=crit=0C,x=20"));
     EXPECT_EQ(RunToEnd([] { (void)dos::Open("C:\\LOCKED.TXT", dos::OpenAccess::Read); }),
               kFailedRun);
-    EXPECT_EQ(output_,
-              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n");
+    EXPECT_EQ(output_, Report(row.text, "0000"));
   }
 }
 
@@ -201,9 +198,7 @@ TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
     EXPECT_FALSE(dos::Close(7).ok()) << row.rule;
     EXPECT_EQ(IsSharingOrLockViolation(), row.sharing) << row.rule;
     EXPECT_EQ(RunToEnd([&] { RaiseRefusedTransfer(row.kind); }), kFailedRun);
-    EXPECT_EQ(output_,
-              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
-        << row.rule;
+    EXPECT_EQ(output_, Report(row.text, "0000")) << row.rule;
   }
 }
 
@@ -246,7 +241,7 @@ void DivideAndReport() {
   char name[] = "pellaxo";
   char* argv[] = {name, nullptr};
   dos::StartProcess(1, argv, "command.com");
-  SetModuleName("PELLAXO");
+  SetModuleName(testing_support::kScriptedModule);
   RunStartChecks();
   EnterStep(StepLocation(3, 4));
   std::raise(SIGFPE);
@@ -255,7 +250,8 @@ void DivideAndReport() {
 TEST(DivideError, RaisesDivisionByZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(DivideAndReport(), ::testing::ExitedWithCode(kFailedRun),
-              "\r\nDivision by zero in module PELLAXO  at address 0000:0304\r\n");
+              testing_support::ErrorReportLine("Division by zero", testing_support::kScriptedModule,
+                                               "0304"));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "failure/failure.h"
-#include "failure/support/scripted_run.h"
 #include "platform/dos/memory.h"
+#include "support/scripted_run.h"
 
 namespace pell {
 namespace {

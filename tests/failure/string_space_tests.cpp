@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "failure/failure.h"
-#include "failure/support/scripted_run.h"
+#include "support/scripted_run.h"
 
 namespace pell {
 namespace {
@@ -17,7 +17,7 @@ TEST_F(StringLimits, LongestString_Is32767Characters) {
   CheckStringLength(kMaxStringLength);
   EXPECT_EQ(output_, "");
   EXPECT_EQ(RunToEnd([] { CheckStringLength(kMaxStringLength + 1); }), kFailedRun);
-  EXPECT_EQ(output_, "\r\nIllegal function call in module PELLAXO  at address 0000:0000\r\n");
+  EXPECT_EQ(output_, Report("Illegal function call", "0000"));
 }
 
 TEST_F(StringLimits, FullStringArea_IsOutOfStringSpace) {
@@ -28,7 +28,7 @@ TEST_F(StringLimits, FullStringArea_IsOutOfStringSpace) {
   ChargeStringSpace(12);
   EXPECT_EQ(output_, "");
   EXPECT_EQ(RunToEnd([] { ChargeStringSpace(1); }), kFailedRun);
-  EXPECT_EQ(output_, "\r\nOut of string space in module PELLAXO  at address 0000:0000\r\n");
+  EXPECT_EQ(output_, Report("Out of string space", "0000"));
 }
 
 TEST_F(StringLimits, EveryRunStartsWithAnEmptyArea) {

@@ -2,16 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/dos_path.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuiltProgram;
+using testing_support::DosPathOf;
 using testing_support::ListNames;
 using testing_support::ProgramRun;
 using testing_support::ReadFile;
@@ -26,11 +28,9 @@ const std::string kMaskedDateTime = "MM-DD-YY  HH:MMx";
 const std::string kAllFilesQuestion =
     "All files in directory will be deleted!\r\nAre you sure (Y/N)?";
 
-// The DOS form of a host directory: C: is the host root, names in upper case.
+// The DOS form of a host directory, names in upper case as the listing shows them.
 std::string DosPath(const fs::path& host) {
-  std::string dos = "C:";
-  for (char c : host.string()) dos += c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? char(c - 32) : c);
-  return dos;
+  return testing_support::Upper(DosPathOf(host));
 }
 
 // Does "MM-DD-YY  HH:MMx" (hours blank-padded, x = a or p) stand at `at`?

@@ -10,77 +10,29 @@
 #include "failure/failure.h"
 #include "mover/listing.h"
 #include "mover/recreate.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
+#include "support/dos_path.h"
+#include "support/host_directory.h"
 #include "support/run_program.h"
+#include "support/scripted_run.h"
 
 namespace pell {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::DosPathOf;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-struct Ended {
-  uint8_t return_code;
-};
-void ThrowOnTerminate(uint8_t return_code) { throw Ended{return_code}; }
-
-class ScriptedSteps : public testing::Test {
+// In the host directory of the test, with standard input and output redirected to files.
+class ScriptedSteps : public testing_support::ScriptedRun {
  protected:
   void SetUp() override {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(ThrowOnTerminate);
-    dos::script::CaptureStandardOutput(&output_);
-    dos::script::SetStandardHandleInfo(dos::kStandardOutput, 0);  // a file: Redirected
-    dos::script::SetStandardHandleInfo(dos::kStandardInput, 0);
+    ScriptedRun::SetUp();
     SettleConsoleMode();
-    SetModuleName("PELLAXO");
-    previous_ = fs::current_path();
-    fs::current_path(here_.path());
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    dos::script::Reset();
   }
 
-  void Script(const std::string& rules) { ASSERT_TRUE(dos::script::LoadRules(rules)) << rules; }
-
-  // A fresh script for the next case of a table.
-  void Rescript(const std::string& rules) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(ThrowOnTerminate);
-    dos::script::CaptureStandardOutput(&output_);
-    output_.clear();
-    Script(rules);
-  }
-
-  // What the step printed when it ended the run; "no end" when it returned.
-  std::string EndOf(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const Ended& ended) {
-      // Every end a step makes reports a failure.
-      EXPECT_EQ(ended.return_code, 1);
-      return output_;
-    }
-    return "no end";
-  }
-
-  static std::string Report(const std::string& message, const std::string& location) {
-    return "\r\n" + message + " in module PELLAXO  at address 0000:" + location + "\r\n";
-  }
-
-  std::string DosPathOf(const fs::path& path) {
-    std::string text = "C:" + path.string();
-    for (char& c : text) {
-      if (c == '/') c = '\\';
-    }
-    return text;
-  }
-
-  testing_support::TempDir here_;
-  fs::path previous_;
-  std::string output_;
+  testing_support::HostDirectory here_;
 };
 
 struct FailureCase {
@@ -113,7 +65,7 @@ TEST_F(ScriptedSteps, CreateStepFailuresEndTheRunWithTheirNumber) {
       {"close#2=6", "A.TXT", "Path/File access error", "0D09"},
   };
   for (const FailureCase& c : cases) {
-    fs::remove(here_.path() / "A.TXT");
+    fs::remove(here_.Host() / "A.TXT");
     Rescript(c.rules);
     EXPECT_EQ(EndOf([&] { CreateEmptyFile(c.name); }), Report(c.message, c.location)) << c.rules;
   }
@@ -122,23 +74,23 @@ TEST_F(ScriptedSteps, CreateStepFailuresEndTheRunWithTheirNumber) {
 // A file made by another process between the open that found nothing and the create: create
 // new answers that it exists, the second open meets it, and data in it is never cut.
 TEST_F(ScriptedSteps, CreateStepLeavesAFileThatAppearedMeanwhile) {
-  WriteFile(here_.path() / "LATE.TXT", "made meanwhile");
+  WriteFile(here_.Host() / "LATE.TXT", "made meanwhile");
   Rescript("open#1=2");  // the first open comes too early to see it
   EXPECT_EQ(CreateEmptyFile("LATE.TXT"), CreateOutcome::PassedOver);
-  EXPECT_EQ(ReadFile(here_.path() / "LATE.TXT"), "made meanwhile");
+  EXPECT_EQ(ReadFile(here_.Host() / "LATE.TXT"), "made meanwhile");
   EXPECT_EQ(output_, "");
 }
 
 TEST_F(ScriptedSteps, CreateStepMakesAnEmptyFileAndNeverCutsAFullOne) {
   EXPECT_EQ(CreateEmptyFile("new.txt"), CreateOutcome::Done);
-  EXPECT_EQ(ReadFile(here_.path() / "NEW.TXT"), "");
+  EXPECT_EQ(ReadFile(here_.Host() / "NEW.TXT"), "");
   EXPECT_EQ(CreateEmptyFile("NEW.TXT"), CreateOutcome::Done);
-  WriteFile(here_.path() / "FULL.TXT", "keep me");
+  WriteFile(here_.Host() / "FULL.TXT", "keep me");
   EXPECT_EQ(CreateEmptyFile("FULL.TXT"), CreateOutcome::PassedOver);
-  EXPECT_EQ(ReadFile(here_.path() / "FULL.TXT"), "keep me");
+  EXPECT_EQ(ReadFile(here_.Host() / "FULL.TXT"), "keep me");
   // A device is opened, put in raw mode and closed: no file appears.
   EXPECT_EQ(CreateEmptyFile("NUL"), CreateOutcome::Done);
-  EXPECT_FALSE(fs::exists(here_.path() / "NUL"));
+  EXPECT_FALSE(fs::exists(here_.Host() / "NUL"));
   EXPECT_EQ(output_, "");
 }
 
@@ -149,17 +101,25 @@ TEST_F(ScriptedSteps, CreateStepRefusesBadNamesBeforeAnyDosCall) {
   EXPECT_EQ(EndOf([] { CreateEmptyFile("A\"B"); }), Report("Bad file name", "0D01"));
 }
 
+// Listing lines of `count` zero-byte files F0.TXT, F1.TXT, ... as the plain interpreter writes
+// them.
+std::string ZeroByteLines(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    std::string name = "F" + std::to_string(i);
+    name.resize(9, ' ');
+    lines += name + "TXT         0 01-01-80  12:00a\r\n";
+  }
+  return lines;
+}
+
 TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
   std::string listing = " Volume in drive C is HOST\r\n\r\n";
   constexpr int kNames = 1100;  // more than the table of old had room for
-  for (int i = 0; i < kNames; ++i) {
-    std::string name = "F" + std::to_string(i);
-    name.resize(9, ' ');
-    listing += name + "TXT         0 01-01-80  12:00a\r\n";
-  }
+  listing += ZeroByteLines(kNames);
   listing += "BIG      TXT       100 01-01-80  12:00a\r\n";
   listing += "\x1A" "AFTER    TXT         0 01-01-80  12:00a\r\n";
-  WriteFile(here_.path() / "DIR1.LST", listing);
+  WriteFile(here_.Host() / "DIR1.LST", listing);
 
   RunState state;
   state.deliverable = {"PELLAXO", ListingDialect::Plain};
@@ -169,27 +129,22 @@ TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
   EXPECT_EQ(state.name_table.front().name, "F0.TXT");
   EXPECT_EQ(state.name_table.back().name, "F1099.TXT");
   // The listing file is closed and stays: its removal is the interpreter's.
-  EXPECT_EQ(ReadFile(here_.path() / "DIR1.LST"), listing);
+  EXPECT_EQ(ReadFile(here_.Host() / "DIR1.LST"), listing);
 }
 
 // Where memory for the names runs out (on DOS the program's block), the run ends with error 14
 // while it collects, before anything is created; the listing file is closed.
 TEST_F(ScriptedSteps, NamesBeyondTheMemoryEndTheRunWithOutOfStringSpace) {
-  std::string listing;
-  for (int i = 0; i < 300; ++i) {
-    std::string name = "F" + std::to_string(i);
-    name.resize(9, ' ');
-    listing += name + "TXT         0 01-01-80  12:00a\r\n";
-  }
-  WriteFile(here_.path() / "DIR1.LST", listing);
+  std::string listing = ZeroByteLines(300);
+  WriteFile(here_.Host() / "DIR1.LST", listing);
   // The storage grows a few records at a time: the third growth is refused.
   Script("bulkstorage#3=8");
   RunState state;
   state.deliverable = {"PELLAXO", ListingDialect::Plain};
   EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report("Out of string space", "0902"));
-  EXPECT_EQ(testing_support::ListNames(here_.path()), (std::vector<std::string>{"DIR1.LST"}));
+  EXPECT_EQ(testing_support::ListNames(here_.Host()), (std::vector<std::string>{"DIR1.LST"}));
   // The handle was closed by the end: the file can be removed at once.
-  EXPECT_TRUE(fs::remove(here_.path() / "DIR1.LST"));
+  EXPECT_TRUE(fs::remove(here_.Host() / "DIR1.LST"));
 }
 
 TEST_F(ScriptedSteps, ListingFileFailuresEndTheRunWithTheirNumber) {
@@ -202,7 +157,7 @@ TEST_F(ScriptedSteps, ListingFileFailuresEndTheRunWithTheirNumber) {
       {"read=5", "", "Path/File access error", "0902"},
       {"close=6", "", "Path/File access error", "0903"},
   };
-  WriteFile(here_.path() / "DIR1.LST", "EMPTY    TXT         0\r\n");
+  WriteFile(here_.Host() / "DIR1.LST", "EMPTY    TXT         0\r\n");
   for (const FailureCase& c : cases) {
     Rescript(c.rules);
     RunState state;
@@ -211,17 +166,17 @@ TEST_F(ScriptedSteps, ListingFileFailuresEndTheRunWithTheirNumber) {
   }
   // Without a listing file the open finds nothing.
   Rescript("");
-  fs::remove(here_.path() / "DIR1.LST");
+  fs::remove(here_.Host() / "DIR1.LST");
   RunState state;
   EXPECT_EQ(EndOf([&] { CollectZeroByteNames(state); }), Report("File not found", "0901"));
 }
 
 TEST_F(ScriptedSteps, DeletePhaseGivesNoCommandForAFileThatIsNotEmpty) {
-  fs::create_directory(here_.path() / "src");
-  WriteFile(here_.path() / "src" / "FULL.TXT", "grew meanwhile");
+  fs::create_directory(here_.Host() / "src");
+  WriteFile(here_.Host() / "src" / "FULL.TXT", "grew meanwhile");
   RunState state;
   state.deliverable = {"PELLAXO", ListingDialect::Plain};
-  state.target_directory = DosPathOf(here_.path() / "src") + "\\";
+  state.target_directory = DosPathOf(here_.Host() / "src") + "\\";
   state.name_table = {{"FULL.TXT", false}, {"KEPT.TXT", true}};
   state.moved_count = 2;
   state.source_identity = dos::DirectoryIdentity(state.target_directory).value();
@@ -236,15 +191,15 @@ TEST_F(ScriptedSteps, DeletePhaseGivesNoCommandForAFileThatIsNotEmpty) {
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
 
   // Nor does an empty file of that name in another directory than the one listed.
-  fs::create_directory(here_.path() / "other");
-  WriteFile(here_.path() / "other" / "EMPTY.TXT", "");
-  state.target_directory = DosPathOf(here_.path() / "other") + "\\";
+  fs::create_directory(here_.Host() / "other");
+  WriteFile(here_.Host() / "other" / "EMPTY.TXT", "");
+  state.target_directory = DosPathOf(here_.Host() / "other") + "\\";
   state.name_table = {{"EMPTY.TXT", false}};
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
 
   // The empty file in the listed directory does.
-  WriteFile(here_.path() / "src" / "EMPTY.TXT", "");
-  state.target_directory = DosPathOf(here_.path() / "src") + "\\";
+  WriteFile(here_.Host() / "src" / "EMPTY.TXT", "");
+  state.target_directory = DosPathOf(here_.Host() / "src") + "\\";
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), Report("Out of memory", "1002"));
 }
 

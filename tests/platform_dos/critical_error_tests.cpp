@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dos/file_host.h"
 #include "platform/dos/files.h"
+#include "platform/dos/host/file_host.h"
 #include "platform/dos/machine.h"
-#include "platform/dos/script.h"
-#include "platform_dos/support/host_directory.h"
+#include "platform/dos/scripted/script.h"
+#include "support/host_directory.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cerrno>
 
-#include "platform/dos/file_host.h"
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
+#include "platform/dos/host/file_host.h"
+#include "platform/dos/host/host.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // EXEC of real host programs named by DOS paths: what the child receives, how it ends, and
 // every way the start is refused.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,12 +11,12 @@
 #include <vector>
 
 #include "platform/dos/files.h"
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
-#include "platform_dos/support/host_directory.h"
+#include "platform/dos/scripted/script.h"
+#include "support/host_directory.h"
 
 namespace {
 

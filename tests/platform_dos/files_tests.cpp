@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/dos/files.h"
-#include "platform/dos/script.h"
-#include "platform_dos/support/host_directory.h"
+#include "platform/dos/scripted/script.h"
+#include "support/host_directory.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The machine's bookkeeping as a program observes it: vectors taken over and given back, the
 // critical-error interrupt, the divide-error trap, Ctrl-Break, low memory, version, console.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <csignal>
@@ -9,9 +8,9 @@
 #include <set>
 #include <string>
 
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/machine.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/dos/files.h"
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/memory.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 
 namespace {
 

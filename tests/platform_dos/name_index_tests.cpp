@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
-#include "platform/dos/name_index.h"
-#include "platform_dos/support/host_directory.h"
+#include "platform/dos/host/host.h"
+#include "platform/dos/host/name_index.h"
+#include "support/host_directory.h"
 
 namespace {
 

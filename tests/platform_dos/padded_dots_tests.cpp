@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/host.h"
-#include "platform_dos/support/host_directory.h"
+#include "platform/dos/host/host.h"
+#include "support/host_directory.h"
 
 namespace {
 

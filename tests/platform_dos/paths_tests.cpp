@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
-#include "platform/dos/names.h"
+#include "platform/dos/host/host.h"
+#include "platform/dos/host/names.h"
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform_dos/support/host_directory.h"
+#include "support/host_directory.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
+#include "support/dos_path.h"
 
 namespace {
 
@@ -123,9 +124,7 @@ TEST_F(StartProcessTest, NamesTheInterpreterBesideTheRealExecutable) {
   EXPECT_EQ(dos::CommandTail(), " c:\\src more\r");
   std::string directory =
       std::filesystem::canonical(std::filesystem::path(PELL_BUILD_DIR) / "tests").string();
-  std::string expected = "COMSPEC=C:";
-  for (char c : directory) expected += c == '/' ? '\\' : c;
-  expected += "\\command.com";
+  std::string expected = "COMSPEC=" + testing_support::DosPathOf(directory) + "\\command.com";
   std::vector<std::string> entries = dos::host::EnvironmentEntries(dos::EnvironmentBlock());
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.back(), expected);

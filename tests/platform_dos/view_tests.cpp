@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
-#include "platform_dos/support/host_directory.h"
+#include "platform/dos/host/host.h"
+#include "support/host_directory.h"
 
 namespace {
 

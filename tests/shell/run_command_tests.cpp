@@ -6,11 +6,12 @@
 #include <filesystem>
 
 #include "failure/failure.h"
-#include "failure/support/scripted_run.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
 #include "shell/run_command.h"
+#include "support/dos_path.h"
 #include "support/run_program.h"
+#include "support/scripted_run.h"
 
 namespace pell {
 namespace {
@@ -68,7 +69,7 @@ class RunCommandOnHost : public ScriptedRun {
                                "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$#\" \"$1\" "
                                "\"$PELL_TEST_MARK\" > \"$PELL_TEST_RECORD\"\n");
     std::filesystem::permissions(interpreter_, std::filesystem::perms::owner_all);
-    StartProcessWithComspec("C:" + interpreter_.string());
+    StartProcessWithComspec(testing_support::DosPathOf(interpreter_));
     StartRun();
     output_.clear();
   }
@@ -125,15 +126,15 @@ TEST_F(RunCommandOnHost, EmptyText_StartsInterpreterWithoutArguments) {
 TEST_F(RunCommandOnHost, TextOver124Characters_IsIllegalFunctionCallWithNothingStarted) {
   EnterStep(StepLocation(4, 2));
   EXPECT_EQ(RunToEnd([] { RunCommand(std::string(kMaxCommandText + 1, 'y')); }), kFailedRun);
-  EXPECT_EQ(output_, "\r\nIllegal function call in module PELLAXO  at address 0000:0402\r\n");
+  EXPECT_EQ(output_, Report("Illegal function call", "0402"));
   EXPECT_FALSE(std::filesystem::exists(record_));
 }
 
 TEST_F(RunCommandOnHost, ComspecNamingNoFile_IsIllegalFunctionCallWithMemoryBack) {
-  StartProcessWithComspec("C:" + (directory_.path() / "NO" / "SUCH.COM").string());
+  StartProcessWithComspec(testing_support::DosPathOf(directory_.path() / "NO" / "SUCH.COM"));
   const uint16_t block = dos::ProgramBlockParagraphs();
   EXPECT_EQ(RunToEnd([] { RunCommand("DEL DIR1.LST"); }), kFailedRun);
-  EXPECT_EQ(output_, "\r\nIllegal function call in module PELLAXO  at address 0000:0000\r\n");
+  EXPECT_EQ(output_, Report("Illegal function call", "0000"));
   EXPECT_EQ(dos::ProgramBlockParagraphs(), block);
 }
 
@@ -157,9 +158,7 @@ TEST_F(RunCommandScripted, ExecAnswers) {
     StartRow();
     ASSERT_TRUE(dos::script::LoadRules(row.rule));
     EXPECT_EQ(RunToEnd([] { RunCommand("DIR"); }), kFailedRun) << row.rule;
-    EXPECT_EQ(output_,
-              "\r\n" + std::string(row.text) + " in module PELLAXO  at address 0000:0000\r\n")
-        << row.rule;
+    EXPECT_EQ(output_, Report(row.text, "0000")) << row.rule;
   }
 }
 
@@ -168,21 +167,19 @@ TEST_F(RunCommandScripted, ExecAnswers) {
 TEST_F(RunCommandScripted, MemoryAnswersAroundTheCall) {
   const struct {
     std::string_view rules;
-    std::string_view expected;  // empty: the call returns
+    std::string expected;       // empty: the call returns
     uint16_t block_after;       // when it returns; 0: as before the call
   } kRows[] = {
       {"exec=0", "", 0},
       {"exec=0;resize#1=7", "\r\nDOS memory-arena error\r\n", 0},
       {"exec=0;resize#1=9", "\r\nFar heap corrupt\r\n", 0},
       {"exec=0;resize#2=8,para=16000", "", 16000},
-      {"exec=0;resize#2=8,para=16000;resize#3=8",
-       "\r\nOut of memory in module PELLAXO  at address 0000:0000\r\n", 0},
+      {"exec=0;resize#2=8,para=16000;resize#3=8", Report("Out of memory", "0000"), 0},
       {"exec=0;resize#2=8,para=16000;resize#3=7", "\r\nDOS memory-arena error\r\n", 0},
       {"exec=0;resize#2=7", "\r\nDOS memory-arena error\r\n", 0},
       {"exec=0;resize#2=9", "\r\nFar heap corrupt\r\n", 0},
       // The interpreter's own failure to start comes after the memory is back.
-      {"exec=2;resize#2=8,para=16000;resize#3=8",
-       "\r\nOut of memory in module PELLAXO  at address 0000:0000\r\n", 0},
+      {"exec=2;resize#2=8,para=16000;resize#3=8", Report("Out of memory", "0000"), 0},
   };
   for (const auto& row : kRows) {
     StartRow();

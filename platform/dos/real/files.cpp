@@ -127,26 +127,31 @@ DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
   return CreateWith(0x5B00, path, attributes);
 }
 
-// 3Fh read (DOS 2.0+): BX handle, CX count, DS:DX buffer; AX the bytes read.
-DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {
+namespace {
+
+// 3Fh and 40h take the same registers: AH the function, BX handle, CX count, DS:DX the bytes.
+DosResult<uint16_t> TransferWith(uint16_t function, Handle handle, const void* buffer,
+                                 uint16_t count) {
   real::Registers r;
-  r.ax = 0x3F00;
+  r.ax = function;
   r.bx = handle;
   r.cx = count;
   r.dx = real::Offset(buffer);
   return AxOrError(r);
 }
 
+}  // namespace
+
+// 3Fh read (DOS 2.0+): BX handle, CX count, DS:DX buffer; AX the bytes read.
+DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {
+  return TransferWith(0x3F00, handle, buffer, count);
+}
+
 // 40h write (DOS 2.0+): BX handle, CX count, DS:DX bytes; AX the bytes written. A count of 0
 // would truncate the file at its position, so it is not passed on.
 DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count) {
   if (count == 0) return uint16_t{0};
-  real::Registers r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  r.dx = real::Offset(buffer);
-  return AxOrError(r);
+  return TransferWith(0x4000, handle, buffer, count);
 }
 
 // 3Eh close (DOS 2.0+): BX handle.

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/dos_path.h"
+#include "support/error_report_line.h"
+
 namespace testing_support {
 
 struct Program {
@@ -32,11 +35,9 @@ inline int ExitCodeOfReport(std::string_view output) {
   return output.ends_with(kLastLine) ? 0 : 1;
 }
 
-inline std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+// The target directory a program makes of its command tail: upper case, one backslash after.
+inline std::string TargetOf(const std::string& argument) {
+  return Upper(argument) + "\\";
 }
 
 // The report up to the listing command: title, empty line, the target line by the fit rule,
@@ -63,7 +64,7 @@ inline std::string FullReport(const Program& program, const std::string& target,
 // is four upper-case hexadecimal digits, a colon and four more.
 inline void ExpectErrorReport(const std::string& output, const std::string& before,
                               const Program& program, const std::string& message) {
-  std::string expected = before + "\r\n" + message + " in module " + program.name + "  at address ";
+  std::string expected = before + "\r\n" + ErrorReportStart(message, program.name);
   ASSERT_EQ(output.substr(0, expected.size()), expected) << output;
   std::string address = output.substr(expected.size());
   ASSERT_EQ(address.size(), 11u) << output;

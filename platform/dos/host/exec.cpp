@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/file_host.h"
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
+#include "platform/dos/host/file_host.h"
+#include "platform/dos/host/host.h"
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 
 extern char** environ;
 

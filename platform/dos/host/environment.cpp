@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform/dos/environment_block.h"
-#include "platform/dos/host.h"
+#include "platform/dos/host/host.h"
+#include "platform/dos/host/process_host.h"
 #include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
 
 namespace dos {
 namespace {
@@ -52,7 +52,8 @@ std::string BuildEnvironmentBlock(const char* const* entries, std::string_view e
   for (const char* const* entry = entries; entry != nullptr && *entry != nullptr; ++entry) {
     size_t length = std::strlen(*entry);
     if (length != 0) size += length + 1;
-    has_comspec = has_comspec || std::strncmp(*entry, kComspecEntry.data(), kComspecEntry.size()) == 0;
+    has_comspec =
+        has_comspec || std::strncmp(*entry, kComspecEntry.data(), kComspecEntry.size()) == 0;
   }
   std::string comspec;
   if (!has_comspec && !executable_directory.empty()) {

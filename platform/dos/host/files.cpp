@@ -6,8 +6,8 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/dos/file_host.h"
-#include "platform/dos/names.h"
+#include "platform/dos/host/file_host.h"
+#include "platform/dos/host/names.h"
 
 namespace dos {
 namespace {

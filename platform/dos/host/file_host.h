@@ -10,9 +10,9 @@
 
 #include "platform/dos/dos_types.h"
 #include "platform/dos/files.h"
-#include "platform/dos/host.h"
+#include "platform/dos/host/host.h"
 #include "platform/dos/process.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 
 namespace dos::host {
 

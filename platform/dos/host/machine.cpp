@@ -1,15 +1,16 @@
 // The machine beyond files, as bookkeeping: the interrupt vector table with the program's
 // handlers entered under far addresses of their own, the critical-error interrupt, the
 // interrupt controller's mask, the Ctrl-Break flag, low memory, the version and the keyboard.
+#include "platform/dos/machine.h"
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <type_traits>
 
 #include "platform/dos/files.h"
-#include "platform/dos/machine.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 #include "platform/video/terminal.h"
 
 namespace dos {

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos/file_host.h"
+#include "platform/dos/host/file_host.h"
 
 namespace dos {
 namespace {

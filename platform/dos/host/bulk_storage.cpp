@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/dos/memory.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 
 namespace dos {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "platform/video/code_page.h"
-#include "platform/video/tty_state.h"
+#include "platform/video/terminal/code_page.h"
+#include "platform/video/terminal/tty_state.h"
 
 namespace video {
 namespace {

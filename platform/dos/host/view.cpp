@@ -7,8 +7,8 @@
 #include <limits>
 #include <map>
 
-#include "platform/dos/file_host.h"
-#include "platform/dos/names.h"
+#include "platform/dos/host/file_host.h"
+#include "platform/dos/host/names.h"
 
 namespace dos {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/host.h"
+#include "platform/dos/host/host.h"
 
 namespace dos::host {
 

@@ -2,7 +2,7 @@
 // inotify rather than by the directory's modification time. A timestamp only moves once per
 // clock tick (and per second or two on some file systems), so two changes in one tick would
 // leave an index keyed by it silently stale; the kernel's notices have no such gap.
-#include "platform/dos/name_index.h"
+#include "platform/dos/host/name_index.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,13 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
-#include "platform/dos/names.h"
+#include "platform/dos/host/names.h"
 
 namespace dos::host {
 namespace {
@@ -119,7 +119,9 @@ void DropIndex(Indexes& indexes, std::vector<DirectoryIndex>::iterator index, Wa
 }
 
 void DropAll(Indexes& indexes) {
-  while (!indexes.directories.empty()) DropIndex(indexes, indexes.directories.begin(), Watch::Remove);
+  while (!indexes.directories.empty()) {
+    DropIndex(indexes, indexes.directories.begin(), Watch::Remove);
+  }
 }
 
 std::vector<DirectoryIndex>::iterator IndexOfWatch(Indexes& indexes, int watch) {

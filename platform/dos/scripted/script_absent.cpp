@@ -1,6 +1,6 @@
 // The shipped programs' scripted DOS: there is none. No rule is ever loaded, nothing is
 // intercepted, and PELL_SCRIPTED_DOS means nothing to them; every answer is the host's.
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 
 namespace dos::script {
 

@@ -2,7 +2,7 @@
 // divide-error vector holds, and SIGINT follows the Ctrl-Break checking flag.
 #include <csignal>
 
-#include "platform/dos/process_host.h"
+#include "platform/dos/host/process_host.h"
 #include "platform/video/terminal.h"
 
 namespace dos::host {

@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "platform/dos/file_host.h"
+#include "platform/dos/host/file_host.h"
 #include "platform/dos/machine.h"
 
 namespace dos::host {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/dos/file_host.h"
-#include "platform/dos/names.h"
+#include "platform/dos/host/file_host.h"
+#include "platform/dos/host/names.h"
 
 namespace dos {
 namespace {

@@ -1,10 +1,11 @@
 // The program's own process: how it starts with a PSP's command tail, the filename parser of
 // its FCBs, and how it ends.
+#include "platform/dos/process.h"
+
 #include <cstdlib>
 
-#include "platform/dos/process.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 
 extern char** environ;
 

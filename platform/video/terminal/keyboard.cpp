@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/video/terminal.h"
-#include "platform/video/tty_state.h"
+#include "platform/video/terminal/tty_state.h"
 
 namespace video {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/video/code_page.h"
+#include "platform/video/terminal/code_page.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
 
 #include <array>
 #include <charconv>

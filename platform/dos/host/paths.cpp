@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/file_host.h"
-#include "platform/dos/name_index.h"
-#include "platform/dos/names.h"
+#include "platform/dos/host/file_host.h"
+#include "platform/dos/host/name_index.h"
+#include "platform/dos/host/names.h"
 
 namespace dos::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dos/names.h"
+#include "platform/dos/host/names.h"
 
 #include <algorithm>
 #include <span>

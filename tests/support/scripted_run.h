@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "failure/failure.h"
 #include "platform/dos/machine.h"
-#include "platform/dos/script.h"
+#include "platform/dos/scripted/script.h"
+#include "support/error_report_line.h"
 
 namespace testing_support {
 
@@ -27,6 +29,9 @@ inline void ThrowEnded(uint8_t return_code) {
   throw Ended{return_code};
 }
 
+// The module the runs report their errors in.
+inline constexpr std::string_view kScriptedModule = "PELLAXO";
+
 // A disk file as 4400h describes it (drive C:), and the console device.
 inline constexpr uint16_t kDiskFileInfo = 0x0002;
 inline constexpr uint16_t kConsoleInputInfo = 0x0081;
@@ -35,17 +40,15 @@ inline constexpr uint16_t kConsoleOutputInfo = 0x0082;
 class ScriptedRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dos::script::Reset();
+    ResetScript();
     for (size_t i = 0; i < vectors_at_start_.size(); ++i) {
       vectors_at_start_[i] = dos::GetVector(static_cast<uint8_t>(i));
     }
     break_at_start_ = dos::GetBreakChecking();
     mask_at_start_ = dos::ReadInterruptMask();
-    dos::script::SetTerminateHook(ThrowEnded);
-    dos::script::CaptureStandardOutput(&output_);
     dos::script::SetStandardHandleInfo(dos::kStandardInput, kDiskFileInfo);
     dos::script::SetStandardHandleInfo(dos::kStandardOutput, kDiskFileInfo);
-    pell::SetModuleName("PELLAXO");
+    pell::SetModuleName(kScriptedModule);
     pell::EnterStep(pell::ErrorLocation{});
   }
 
@@ -56,6 +59,39 @@ class ScriptedRun : public ::testing::Test {
     dos::SetBreakChecking(break_at_start_);
     dos::WriteInterruptMask(mask_at_start_);
     dos::script::Reset();
+  }
+
+  // The script emptied, the end and standard output taken over again, nothing captured yet.
+  void ResetScript() {
+    dos::script::Reset();
+    dos::script::SetTerminateHook(ThrowEnded);
+    dos::script::CaptureStandardOutput(&output_);
+    output_.clear();
+  }
+
+  void Script(const std::string& rules) { ASSERT_TRUE(dos::script::LoadRules(rules)) << rules; }
+
+  // A fresh script for the next row of a table, without the start checks.
+  void Rescript(const std::string& rules) {
+    ResetScript();
+    Script(rules);
+  }
+
+  // The error report of a run of this fixture, at `location` (offset in segment 0000).
+  static std::string Report(std::string_view message, std::string_view location) {
+    return ErrorReportLine(message, kScriptedModule, location);
+  }
+
+  // What `step` printed when it ended the run, which every end of a step does as a failure;
+  // "no end" when it returned.
+  std::string EndOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const Ended& ended) {
+      EXPECT_EQ(ended.return_code, kFailedRun);
+      return output_;
+    }
+    return "no end";
   }
 
   // Runs `body`, which must end the run; the return code it ended with, -1 when it returned.
@@ -72,9 +108,7 @@ class ScriptedRun : public ::testing::Test {
   // A fresh run for the next row of a table: the script emptied, the end and standard output
   // taken over again, the start checks made (under `version` when given), nothing captured yet.
   void StartRow(std::optional<dos::DosVersion> version = std::nullopt) {
-    dos::script::Reset();
-    dos::script::SetTerminateHook(ThrowEnded);
-    dos::script::CaptureStandardOutput(&output_);
+    ResetScript();
     dos::script::SetStandardHandleInfo(dos::kStandardOutput, kDiskFileInfo);
     if (version) dos::script::SetVersion(*version);
     StartRun();

@@ -3,13 +3,14 @@
 // the blocks the program allocates come after it. Each block is preceded by its one-paragraph
 // arena header, as in DOS, so that a block's segment is the paragraph after its header.
 // Nothing is really held here; the answers are DOS's.
+#include "platform/dos/memory.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "platform/dos/files.h"
-#include "platform/dos/memory.h"
-#include "platform/dos/process_host.h"
-#include "platform/dos/script.h"
+#include "platform/dos/host/process_host.h"
+#include "platform/dos/scripted/script.h"
 
 namespace dos {
 namespace {
