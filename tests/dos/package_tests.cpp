@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/support/dosbox.h"
@@ -53,11 +55,52 @@ std::vector<std::string> Listing(const std::string& zip) {
   return names;
 }
 
-// An 8.3 name in upper case, of the characters DOS allows in file names.
+// The characters DOS allows in a file name besides upper-case letters and digits.
+bool IsDosNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+// An 8.3 name in upper case, of the characters DOS allows in file names. (Checked by hand:
+// GCC 12 warns inside <regex> under the sanitizers, which -Werror makes a failed build.)
 bool IsDosName(const std::string& component) {
-  static const std::regex kName(
-      R"([A-Z0-9!#$%&'()\-@^_`{}~]{1,8}(\.[A-Z0-9!#$%&'()\-@^_`{}~]{1,3})?)");
-  return std::regex_match(component, kName);
+  auto part_fits = [](std::string_view part, size_t most) {
+    return !part.empty() && part.size() <= most &&
+           std::all_of(part.begin(), part.end(), IsDosNameCharacter);
+  };
+  const size_t dot = component.find('.');
+  if (dot == std::string::npos) return part_fits(component, 8);
+  return part_fits(std::string_view(component).substr(0, dot), 8) &&
+         part_fits(std::string_view(component).substr(dot + 1), 3);
+}
+
+// A package description line "Field: value": a name of letters and '-', a colon, blanks or
+// tabs, and a value that starts with no blank. Nothing when the line is not one.
+std::optional<std::pair<std::string, std::string>> DescriptionField(const std::string& line) {
+  const size_t colon = line.find(':');
+  if (colon == 0 || colon == std::string::npos) return std::nullopt;
+  const std::string name = line.substr(0, colon);
+  if (!std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '-';
+      })) {
+    return std::nullopt;
+  }
+  const size_t value = line.find_first_not_of(" \t", colon + 1);
+  if (value == colon + 1 || value == std::string::npos ||
+      std::isspace(static_cast<unsigned char>(line[value])) ||
+      line.find_first_of("\r\n", value) != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::make_pair(name, line.substr(value));
+}
+
+// YYYY-MM-DD, in digits.
+bool IsIsoDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
 }
 
 std::string UpperCase(std::string text) {
@@ -81,6 +124,34 @@ std::string WhyNoZipTools() {
 
 #define SKIP_WITHOUT_ZIP_TOOLS() \
   if (const std::string why = WhyNoZipTools(); !why.empty()) GTEST_SKIP() << why
+
+// The checks below hold the ZIP to these rules; each is tried on names and lines it must
+// take and refuse.
+TEST(DosZipRules, EightDotThreeUpperCaseNames) {
+  for (const char* name :
+       {"A", "README.TXT", "PELLAXO.LSM", "12345678.123", "{X}~1.$$$", "A-B@C"}) {
+    EXPECT_TRUE(IsDosName(name)) << name;
+  }
+  for (const char* name : {"", "readme.txt", "NINECHARS.TXT", "A.TEXT", "A.", ".TXT", "A.B.C",
+                           "A B", "A+B", "A;B", "A*"}) {
+    EXPECT_FALSE(IsDosName(name)) << name;
+  }
+}
+
+TEST(DosZipRules, DescriptionFieldsAndDates) {
+  EXPECT_EQ(DescriptionField("Title:          PELLAXO"),
+            std::make_pair(std::string("Title"), std::string("PELLAXO")));
+  EXPECT_EQ(DescriptionField("Entered-date:\t2026-12-24"),
+            std::make_pair(std::string("Entered-date"), std::string("2026-12-24")));
+  for (const char* line : {"Title:PELLAXO", "Title:   ", "Title", ": PELLAXO", "Ti tle: X",
+                           "Title2: X", "Title: X\rY"}) {
+    EXPECT_FALSE(DescriptionField(line)) << line;
+  }
+  EXPECT_TRUE(IsIsoDate("2026-12-24"));
+  for (const char* date : {"2026-1-24", "26-12-24", "2026/12/24", "2026-12-2x", "2026-12-245"}) {
+    EXPECT_FALSE(IsIsoDate(date)) << date;
+  }
+}
 
 // Each test has a ZIP of the DOS build under test, made afresh.
 class DosZip : public ::testing::Test {
@@ -146,13 +217,12 @@ TEST_F(DosZip, PackageDescriptionWellFormed) {
   EXPECT_EQ(lines.back(), "End");
   std::map<std::string, int> seen;
   std::map<std::string, std::string> values;
-  static const std::regex kField(R"(([A-Za-z-]+):[ \t]+(\S.*))");
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
-    std::smatch field;
     if (lines[i].starts_with(" ") || lines[i].starts_with("\t")) continue;  // continuation
-    ASSERT_TRUE(std::regex_match(lines[i], field, kField)) << lines[i];
-    ++seen[field[1]];
-    values[field[1]] = field[2];
+    const auto field = DescriptionField(lines[i]);
+    ASSERT_TRUE(field) << lines[i];
+    ++seen[field->first];
+    values[field->first] = field->second;
   }
   for (const char* name : {"Title", "Version", "Entered-date", "Description", "Keywords", "Author",
                            "Maintained-by", "Platforms", "Copying-policy"}) {
@@ -160,8 +230,7 @@ TEST_F(DosZip, PackageDescriptionWellFormed) {
   }
   EXPECT_EQ(values["Title"], "PELLAXO");
   EXPECT_EQ(values["Version"], "1.0.0");
-  EXPECT_TRUE(std::regex_match(values["Entered-date"], std::regex(R"(\d{4}-\d\d-\d\d)")))
-      << values["Entered-date"];
+  EXPECT_TRUE(IsIsoDate(values["Entered-date"])) << values["Entered-date"];
 }
 
 TEST_F(DosZip, ReadmeHasCrLfLineEnds_AndTheComspecCaution) {
