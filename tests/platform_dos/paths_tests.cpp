@@ -224,6 +224,19 @@ TEST_F(Resolver, PaddedHostNamesAreReachedByNoText) {
   }
 }
 
+// A parent spelled in mixed case, on the way to the working directory, is found by preference
+// without reading the directory it stands in.
+TEST_F(Resolver, PreferenceTakesTheSpellingOnTheWayHere) {
+  fs::create_directories(Host("MiXed/dest"));
+  fs::create_directories(Host("MiXed/src"));
+  Touch("MiXed/src/FILE.TXT");
+  fs::current_path(Host("MiXed/dest"));
+  dos::SetNameChecks(dos::NameChecks::Preferred);
+  std::string named = Resolved(Dos("MIXED\\SRC\\FILE.TXT"));
+  dos::SetNameChecks(dos::NameChecks::Full);
+  EXPECT_EQ(named, Host("MiXed/src/FILE.TXT").string());
+}
+
 // A one-command interpreter takes a fixed preference instead of reading the directory; wherever
 // the name is unambiguous it names what the full check names.
 TEST_F(Resolver, PreferenceNamesTheSameEntryWhereTheNameIsUnique) {

@@ -1,13 +1,15 @@
 // DOS paths to host paths: drive C: is the host root, and each component, its padding dropped,
 // names the one host entry whose name equals it ignoring ASCII case, or nothing at all.
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,19 +61,40 @@ bool LookAt(const std::string& directory, std::string name, std::vector<Entry>& 
   return true;
 }
 
+// The directory entries as the kernel hands them out (getdents64), read in large pieces: a
+// one-command interpreter reads whole parent directories for names in mixed case, and a C
+// library's directory stream would take many small reads of each.
+struct KernelDirent {
+  uint64_t inode;
+  int64_t offset;
+  uint16_t length;
+  uint8_t type;
+  char name[1];
+};
+constexpr size_t kDirectoryReadSize = 32 * 1024;
+
 // Every entry of the directory whose name is `key` ignoring case, by reading the directory.
 std::vector<Entry> ScanForKey(const std::string& directory, std::string_view key) {
   std::vector<Entry> found;
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return found;
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  std::unique_ptr<char[]> buffer(new char[kDirectoryReadSize]);
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(stream)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && EqualsUpperIgnoringCase(name, key)) {
-      names.emplace_back(name);
+  long got;
+  while ((got = syscall(SYS_getdents64, fd, buffer.get(), kDirectoryReadSize)) > 0) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const KernelDirent*>(buffer.get() + at);
+      at += entry->length;
+      // Only a name of the key's length can equal it; the others are not measured whole.
+      size_t length = strnlen(entry->name, key.size() + 1);
+      std::string_view name(entry->name, length);
+      if (length == key.size() && name != "." && name != ".." &&
+          EqualsUpperIgnoringCase(name, key)) {
+        names.emplace_back(name);
+      }
     }
   }
-  closedir(stream);
+  close(fd);
   for (std::string& name : names) LookAt(directory, std::move(name), found);
   return found;
 }
@@ -90,17 +113,55 @@ std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct sta
   return found;
 }
 
+// The host directory a walk starts in. The working directory is asked for with a buffer of the
+// usual length first: one of the longest a path can have would be a page of stack to touch.
+DosResult<std::string> StartDirectory(bool rooted) {
+  if (rooted) return std::string("/");
+  std::string directory(256, '\0');
+  while (getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE || directory.size() >= PATH_MAX) return DosError::PathNotFound;
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  return directory;
+}
+
+// The spelling of `key` that the working directory's own host path has below `directory`, if it
+// passes through there: the programs' source and destination often share a parent spelled in
+// mixed case (/home/User/...), which neither plain spelling reaches.
+std::optional<std::string> SpellingOnTheWayHere(const std::string& directory,
+                                                std::string_view key) {
+  DosResult<std::string> here = StartDirectory(false);
+  if (!here) return std::nullopt;
+  std::string_view rest = *here;
+  if (directory != "/") {
+    if (!rest.starts_with(directory) || rest.size() <= directory.size() ||
+        rest[directory.size()] != '/') {
+      return std::nullopt;
+    }
+    rest.remove_prefix(directory.size());
+  }
+  if (rest.size() < 2) return std::nullopt;  // the root itself
+  rest.remove_prefix(1);
+  std::string_view component = rest.substr(0, rest.find('/'));
+  if (!EqualsUpperIgnoringCase(component, key)) return std::nullopt;
+  return std::string(component);
+}
+
 // The fixed preference of a one-command process: the upper-case spelling, then the lower-case
-// one, then whatever a read of the directory finds. When one entry alone equals the key, this is
-// that entry, as the full check would say. Where both plain spellings stand, both are given (the
-// name means neither): the programs write names in upper case, so an upper-case twin made beside
-// a lower-case host name since the program's check is refused here instead of taken.
+// one, then the spelling on the way to the working directory, then whatever a read of the
+// directory finds. When one entry alone equals the key, this is that entry, as the full check
+// would say. Where both plain spellings stand, both are given (the name means neither): the
+// programs write names in upper case, so an upper-case twin made beside a lower-case host name
+// since the program's check is refused here instead of taken.
 std::vector<Entry> PreferredEntry(const std::string& directory, std::string_view key) {
   std::vector<Entry> found;
   std::string lower = LowerAscii(key);
   bool upper_there = LookAt(directory, std::string(key), found);
   if (lower != key && LookAt(directory, std::move(lower), found)) return found;
   if (upper_there) return found;
+  std::optional<std::string> on_the_way = SpellingOnTheWayHere(directory, key);
+  if (on_the_way && LookAt(directory, std::move(*on_the_way), found)) return found;
   return ScanForKey(directory, key);
 }
 
@@ -138,18 +199,6 @@ ResolvedPath DirectoryAnswer(std::string directory, const struct stat& status) {
   return resolved;
 }
 
-// The host directory a walk starts in. The working directory is asked for with a buffer of the
-// usual length first: one of the longest a path can have would be a page of stack to touch.
-DosResult<std::string> StartDirectory(bool rooted) {
-  if (rooted) return std::string("/");
-  std::string directory(256, '\0');
-  while (getcwd(directory.data(), directory.size()) == nullptr) {
-    if (errno != ERANGE || directory.size() >= PATH_MAX) return DosError::PathNotFound;
-    directory.resize(directory.size() * 2);
-  }
-  directory.resize(std::strlen(directory.c_str()));
-  return directory;
-}
 
 // Where a walk through the directories of a path has got to: the host directory and its status.
 // A walk also notes every directory whose entries it consulted.
