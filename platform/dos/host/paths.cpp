@@ -115,6 +115,12 @@ std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct sta
 
 // The host directory a walk starts in. The working directory is asked for with a buffer of the
 // usual length first: one of the longest a path can have would be a page of stack to touch.
+// The working directory as a walk from it last asked for it: only ever a hint (below).
+std::string& LastWorkingDirectory() {
+  static std::string directory;
+  return directory;
+}
+
 DosResult<std::string> StartDirectory(bool rooted) {
   if (rooted) return std::string("/");
   std::string directory(256, '\0');
@@ -123,17 +129,18 @@ DosResult<std::string> StartDirectory(bool rooted) {
     directory.resize(directory.size() * 2);
   }
   directory.resize(std::strlen(directory.c_str()));
+  LastWorkingDirectory() = directory;
   return directory;
 }
 
 // The spelling of `key` that the working directory's own host path has below `directory`, if it
 // passes through there: the programs' source and destination often share a parent spelled in
-// mixed case (/home/User/...), which neither plain spelling reaches.
+// mixed case (/home/User/...), which neither plain spelling reaches. Only a candidate to look
+// at, so the working directory a walk already asked for serves.
 std::optional<std::string> SpellingOnTheWayHere(const std::string& directory,
                                                 std::string_view key) {
-  DosResult<std::string> here = StartDirectory(false);
-  if (!here) return std::nullopt;
-  std::string_view rest = *here;
+  if (LastWorkingDirectory().empty() && !StartDirectory(false)) return std::nullopt;
+  std::string_view rest = LastWorkingDirectory();
   if (directory != "/") {
     if (!rest.starts_with(directory) || rest.size() <= directory.size() ||
         rest[directory.size()] != '/') {
