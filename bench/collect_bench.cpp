@@ -50,9 +50,12 @@ void BM_CollectZeroByteNames(benchmark::State& bench) {
     pell::CollectZeroByteNames(state);
     benchmark::DoNotOptimize(state.name_table.size());
     // A real run collects once; give the string space back so that every pass starts alike.
+    // Reading the names back is no part of collecting them, so it is not timed.
+    bench.PauseTiming();
     for (size_t i = 0; i < state.name_table.size(); ++i) {
       pell::ReleaseStringSpace(state.name_table[i].name.size());
     }
+    bench.ResumeTiming();
   }
   bench.counters["names"] = static_cast<double>(state.name_table.size());
 }
