@@ -1,5 +1,7 @@
 #include "programs/usage.h"
 
+#include <initializer_list>
+
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 

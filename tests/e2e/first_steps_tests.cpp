@@ -88,17 +88,10 @@ TEST_P(FirstSteps, DirectoryNamedLikeAnOptionIsReachedAsAPath) {
   fs::path source = root_.path() / "--help";
   fs::create_directory(source);
   WriteFile(source / "EMPTY.TXT", "");
-  fs::path destination = root_.path() / "dest";
-  fs::create_directory(destination);
-  testing_support::ProgramRun run;
-  run.path = BuiltProgram(GetParam().file);
-  run.args = {"../--help"};
-  run.working_directory = destination;
-  run.environment = testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"});
-  RunResult result = RunProgram(run);
+  RunResult result = Run({"./--help"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, FullReport(GetParam(), "../--HELP\\", 1));
-  EXPECT_EQ(ListNames(destination), Names{"EMPTY.TXT"});
+  EXPECT_EQ(result.output, FullReport(GetParam(), "./--HELP\\", 1));
+  EXPECT_EQ(ListNames(root_.path()), (Names{"--help", "EMPTY.TXT"}));
   EXPECT_EQ(ListNames(source), Names{});
 }
 

@@ -232,6 +232,11 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
   EXPECT_EQ(sections.exit_code, 0) << sections.error_output;
   EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
   EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
+  // The usage text sends the reader to the README where the package puts it.
+  RunResult usage = RunTool((prefix / "bin" / "pellaxo").string(), {"--help"});
+  EXPECT_EQ(usage.exit_code, 0);
+  EXPECT_NE(usage.output.find("README: /usr/share/doc/pellaxo/README.md\r\n"), std::string::npos)
+      << usage.output;
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
     SCOPED_TRACE(program.name);
