@@ -1,8 +1,10 @@
 // The interpreter typed into on a real terminal, where the terminal itself echoes what is typed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
@@ -24,6 +26,18 @@ std::string DosPath(const fs::path& host) {
   return dos;
 }
 
+// Waits until the last row in use is `text` (the interpreter waits at its prompt): what is typed
+// before then would stand in front of the prompt.
+bool WaitForLastRow(const TmuxSession& session, const std::string& text) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<std::string> rows = UsedRows(session.Screen());
+    if (!rows.empty() && rows.back() == text) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 // The typed answer stands once behind the question, and a No keeps every file.
 TEST(InterpreterOnTerminal, DeleteQuestionTakesTheTypedLine) {
   SKIP_WITHOUT_TMUX();
@@ -41,12 +55,14 @@ TEST(InterpreterOnTerminal, DeleteQuestionTakesTheTypedLine) {
     ASSERT_TRUE(session.WaitForText("Are you sure (Y/N)?"));
     session.SendText("n");
     session.SendKeys("Enter");
+    ASSERT_TRUE(WaitForLastRow(session, prompt));
     session.SendText("del src\\*.*");
     session.SendKeys("Enter");
     ASSERT_TRUE(session.WaitForText(prompt + "del src"));
     EXPECT_EQ(ListNames(dir.path() / "SRC"), (std::vector<std::string>{"DATA.BIN", "EMPTY.TXT"}));
     session.SendText("y");
     session.SendKeys("Enter");
+    ASSERT_TRUE(WaitForLastRow(session, prompt));
     session.SendText("EXIT");
     session.SendKeys("Enter");
     ASSERT_EQ(session.WaitForExit(), 0);
