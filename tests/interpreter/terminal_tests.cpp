@@ -26,8 +26,8 @@ std::string DosPath(const fs::path& host) {
   return dos;
 }
 
-// Waits until the last row in use is `text` (the interpreter waits at its prompt): what is typed
-// before then would stand in front of the prompt.
+// Waits until the last row in use is `text` (the interpreter waits at its prompt or question):
+// what is typed before then would stand in front of it, echoed by the terminal.
 bool WaitForLastRow(const TmuxSession& session, const std::string& text) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < end) {
@@ -52,13 +52,13 @@ TEST(InterpreterOnTerminal, DeleteQuestionTakesTheTypedLine) {
     ASSERT_TRUE(session.WaitForText(prompt));
     session.SendText("DEL SRC\\*.*");
     session.SendKeys("Enter");
-    ASSERT_TRUE(session.WaitForText("Are you sure (Y/N)?"));
+    ASSERT_TRUE(WaitForLastRow(session, "Are you sure (Y/N)?"));
     session.SendText("n");
     session.SendKeys("Enter");
     ASSERT_TRUE(WaitForLastRow(session, prompt));
     session.SendText("del src\\*.*");
     session.SendKeys("Enter");
-    ASSERT_TRUE(session.WaitForText(prompt + "del src"));
+    ASSERT_TRUE(WaitForLastRow(session, "Are you sure (Y/N)?"));
     EXPECT_EQ(ListNames(dir.path() / "SRC"), (std::vector<std::string>{"DATA.BIN", "EMPTY.TXT"}));
     session.SendText("y");
     session.SendKeys("Enter");
