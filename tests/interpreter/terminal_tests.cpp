@@ -1,12 +1,11 @@
 // The interpreter typed into on a real terminal, where the terminal itself echoes what is typed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/dos_path.h"
 #include "support/run_program.h"
 #include "support/tmux_session.h"
 
@@ -14,29 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BuiltProgram;
+using testing_support::DosPathOf;
 using testing_support::ListNames;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
+using testing_support::Upper;
 using testing_support::UsedRows;
 using testing_support::WriteFile;
-
-std::string DosPath(const fs::path& host) {
-  std::string dos = "C:";
-  for (char c : host.string()) dos += c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? char(c - 32) : c);
-  return dos;
-}
-
-// Waits until the last row in use is `text` (the interpreter waits at its prompt or question):
-// what is typed before then would stand in front of it, echoed by the terminal.
-bool WaitForLastRow(const TmuxSession& session, const std::string& text) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    std::vector<std::string> rows = UsedRows(session.Screen());
-    if (!rows.empty() && rows.back() == text) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 // The typed answer stands once behind the question, and a No keeps every file.
 TEST(InterpreterOnTerminal, DeleteQuestionTakesTheTypedLine) {
@@ -47,22 +30,22 @@ TEST(InterpreterOnTerminal, DeleteQuestionTakesTheTypedLine) {
     fs::create_directory(dir.path() / "SRC");
     WriteFile(dir.path() / "SRC" / "DATA.BIN", "data");
     WriteFile(dir.path() / "SRC" / "EMPTY.TXT", "");
-    const std::string prompt = DosPath(dir.path()) + ">";
+    const std::string prompt = Upper(DosPathOf(dir.path())) + ">";
     TmuxSession session("'" + BuiltProgram(program) + "'", dir.path());
     ASSERT_TRUE(session.WaitForText(prompt));
     session.SendText("DEL SRC\\*.*");
     session.SendKeys("Enter");
-    ASSERT_TRUE(WaitForLastRow(session, "Are you sure (Y/N)?"));
+    ASSERT_TRUE(session.WaitForLastRow("Are you sure (Y/N)?"));
     session.SendText("n");
     session.SendKeys("Enter");
-    ASSERT_TRUE(WaitForLastRow(session, prompt));
+    ASSERT_TRUE(session.WaitForLastRow(prompt));
     session.SendText("del src\\*.*");
     session.SendKeys("Enter");
-    ASSERT_TRUE(WaitForLastRow(session, "Are you sure (Y/N)?"));
+    ASSERT_TRUE(session.WaitForLastRow("Are you sure (Y/N)?"));
     EXPECT_EQ(ListNames(dir.path() / "SRC"), (std::vector<std::string>{"DATA.BIN", "EMPTY.TXT"}));
     session.SendText("y");
     session.SendKeys("Enter");
-    ASSERT_TRUE(WaitForLastRow(session, prompt));
+    ASSERT_TRUE(session.WaitForLastRow(prompt));
     session.SendText("EXIT");
     session.SendKeys("Enter");
     ASSERT_EQ(session.WaitForExit(), 0);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/dos_path.h"
 
 extern char** environ;
 
@@ -40,13 +41,9 @@ bool HoldsScript(const std::vector<std::string>& environment) {
                      [](const std::string& entry) { return entry.starts_with(kScriptVariable); });
 }
 
-// How a host path is written as a DOS path on drive C: (the host root).
+// How a host path is written as a DOS path on drive C: (the host root), in upper case.
 std::string DosForm(const std::string& host_path) {
-  std::string text = "C:";
-  for (char c : host_path) {
-    text += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return text;
+  return Upper(DosPathOf(host_path));
 }
 
 // A built program's scripted twin, in the form it was named in (host or DOS path); other paths

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <stdexcept>
@@ -69,15 +70,33 @@ std::vector<std::string> TmuxSession::Screen() const {
   return rows;
 }
 
-bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds timeout) const {
+bool TmuxSession::WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& holds,
+                                std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& row : Screen()) {
-      if (row.find(text) != std::string::npos) return true;
-    }
+    if (holds(Screen())) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds timeout) const {
+  return WaitForScreen(
+      [&](const std::vector<std::string>& rows) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+          return row.find(text) != std::string::npos;
+        });
+      },
+      timeout);
+}
+
+bool TmuxSession::WaitForLastRow(const std::string& text, std::chrono::milliseconds timeout) const {
+  return WaitForScreen(
+      [&](const std::vector<std::string>& rows) {
+        std::vector<std::string> used = UsedRows(rows);
+        return !used.empty() && used.back() == text;
+      },
+      timeout);
 }
 
 int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) const {

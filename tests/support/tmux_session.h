@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class TmuxSession {
   // Waits until some row holds `text`; false on timeout.
   bool WaitForText(const std::string& text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  // Waits until the last row that holds anything is `text` (a program waiting at its prompt or
+  // question): what is typed before then would stand in front of it, echoed by the terminal.
+  bool WaitForLastRow(const std::string& text,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   // Waits until the command has ended; its exit status, or -1 on timeout.
   int WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   bool CursorVisible() const;
@@ -38,6 +43,9 @@ class TmuxSession {
   static bool Available();
 
  private:
+  // Polls the screen until `holds(rows)`; false on timeout.
+  bool WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& holds,
+                     std::chrono::milliseconds timeout) const;
   std::string Query(const std::string& format) const;
   std::string Tmux(const std::vector<std::string>& args) const;
   std::string socket_;
