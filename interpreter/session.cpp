@@ -195,9 +195,6 @@ void RunTail(Personality personality, std::string_view tail, std::string_view en
   if (request.empty()) {
     RunInteractive(personality, environment_block, console);
   } else if (IsRunSwitch(request)) {
-    // One command, one process: it cannot afford to read whole directories to prove a name
-    // unique, and the program that sent it has just checked each name it holds.
-    dos::SetNameChecks(dos::NameChecks::Preferred);
     Input input;
     RunLine(personality, request.substr(2), environment_block, console, input);
   } else if (SkipBlanks(request.substr(FirstWord(request).size())).empty() &&

@@ -9,6 +9,7 @@
 #include "mover/file_names.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
+#include "platform/dos/process.h"
 #include "shell/run_command.h"
 
 namespace pell {
@@ -92,29 +93,55 @@ ErrorNumber RefusedDiskFileNumber() {
   return RefusedTransferNumber(FileKind::DiskFile, version, ExtendedErrorCode(version));
 }
 
-// The one entry of the DOS view that the target directory and name give, if there is one.
-std::optional<dos::FindEntry> SourceEntry(std::string_view target_directory,
-                                          std::string_view name) {
-  std::string path(target_directory);
+std::string SourcePath(const RunState& state, std::string_view name) {
+  std::string path = state.target_directory;
   path.append(name);
-  dos::DosResult<std::vector<dos::FindEntry>> found = dos::FindMatches(path);
-  if (!found || found.value().size() != 1) return std::nullopt;
-  return found.value().front();
+  return path;
 }
 
-// A delete goes out only for what the listing showed: an empty file of that name, found by the
-// full check (so the name means that one file), in the very directory that was listed. Anything
-// else (gone, ambiguous, written to, or now in another directory) is kept.
-// Whether the target directory's text still names the directory that was listed.
-bool NamesTheListedDirectory(const RunState& state) {
-  dos::DosResult<dos::FileIdentity> directory = dos::DirectoryIdentity(state.target_directory);
-  return directory && directory.value() == state.source_identity;
+// The source as the look before its delete sees it: an empty file, no directory, in the very
+// directory that was listed, however its path is spelled by now. Anything else (gone, ambiguous,
+// written to, or now in another directory) is kept.
+std::optional<dos::FileLook> EmptySourceFile(const RunState& state, const std::string& path) {
+  dos::DosResult<dos::FileLook> look = dos::LookAtListedFile(path, state.source_identity);
+  if (!look || (look.value().attributes & dos::kAttrDirectory) != 0 || look.value().size != 0) {
+    return std::nullopt;
+  }
+  return look.value();
 }
 
-bool SourceIsStillTheEmptyFile(const RunState& state, std::string_view name) {
-  if (!NamesTheListedDirectory(state)) return false;
-  std::optional<dos::FindEntry> entry = SourceEntry(state.target_directory, name);
-  return entry && (entry->attributes & dos::kAttrDirectory) == 0 && entry->size == 0;
+// The copy here must still stand, and be an empty file in its own right: a link, or the source
+// itself reached by another route, is no copy, and deleting the source would lose the file.
+bool CopyStands(std::string_view name, const dos::FileLook& source) {
+  dos::DosResult<dos::FileLook> copy = dos::LookAtFile(name);
+  return copy && copy.value().own_file && copy.value().size == 0 &&
+         !(copy.value().identity == source.identity);
+}
+
+// The source is gone from the listed directory: its name there names nothing. Where the
+// directory's text names another directory by now, the look cannot tell, and it is not gone.
+bool SourceIsGone(const RunState& state, const std::string& path) {
+  dos::DosResult<dos::FileLook> look = dos::LookAtListedFile(path, state.source_identity);
+  return !look && look.error() == dos::DosError::FileNotFound;
+}
+
+// Deletes one collected source through the interpreter; whether it is gone afterwards.
+bool DeleteSource(RunState& state, std::string_view name) {
+  EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
+  std::string path = SourcePath(state, name);
+  // The source's look is the one whose file is handed to the interpreter.
+  std::optional<dos::FileLook> source = EmptySourceFile(state, path);
+  if (!source || !CopyStands(name, *source) || !dos::PinNextDelete(path)) return false;
+  std::optional<std::string> command =
+      ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, name);
+  // The create step refuses every name that cannot be written; this is its last line of defence.
+  if (!command) RaiseError(ErrorNumber::BadFileName);
+  state.command_text = std::move(*command);
+  EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
+  RunCommand(state.command_text);
+  // A delete the interpreter refused leaves the source, uncounted.
+  EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
+  return SourceIsGone(state, path);
 }
 
 }  // namespace
@@ -168,22 +195,7 @@ void RunDeletePhase(RunState& state) {
   for (size_t entry = 0; entry < last; ++entry) {
     const NameEntry& named = state.name_table[entry];
     if (named.passed_over) continue;
-    EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
-    if (!SourceIsStillTheEmptyFile(state, named.name)) continue;
-    std::optional<std::string> command =
-        ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, named.name);
-    // The create step refuses every name that cannot be written; this is its last line of defence.
-    if (!command) RaiseError(ErrorNumber::BadFileName);
-    state.command_text = std::move(*command);
-    EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
-    RunCommand(state.command_text);
-    // Moved when the source is gone from the listed directory: a delete the interpreter refused
-    // leaves it, uncounted. Where the directory's text names another directory by now, the look
-    // cannot tell, and the name is not counted.
-    EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
-    if (NamesTheListedDirectory(state) && !SourceEntry(state.target_directory, named.name)) {
-      state.files_moved += 1;
-    }
+    if (DeleteSource(state, named.name)) state.files_moved += 1;
   }
 }
 

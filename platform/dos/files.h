@@ -102,6 +102,23 @@ struct FileIdentity {
 };
 // PathNotFound when the path names no directory (missing, ambiguous, or a file).
 DosResult<FileIdentity> DirectoryIdentity(std::string_view path);
+
+// What the look before a delete learns of one file, in one answer, and on a file system that
+// caches (FUSE, NFS, SMB, 9p) from the file system itself rather than from a cache of the kernel.
+struct FileLook {
+  FileIdentity identity;  // the entry itself: a link is not followed
+  uint32_t size = 0;      // links followed, as the DOS view gives it
+  uint8_t attributes = 0;
+  bool own_file = false;  // a file in its own right: no link, no directory, no device
+};
+// The file a DOS path names: FileNotFound when there is none (or the name is ambiguous),
+// PathNotFound when a directory on the way is missing, AccessDenied for a device.
+DosResult<FileLook> LookAtFile(std::string_view path);
+// The same look, for a file that must stand in the directory `listed` identifies
+// (DirectoryIdentity): PathNotFound when the path's directory is another one by now. DOS itself
+// runs no second process beside the program that could move a directory between two of its
+// calls: there the search for the name answers alone.
+DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& listed);
 // 0Dh: write every buffer to the disk.
 void ResetDisk();
 

@@ -18,15 +18,6 @@ namespace dos {
 // executable, so that a fresh install runs out of the box.
 void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
 
-// How the host DOS makes sure that a DOS name means one host entry. A program that moves files
-// checks every component against the whole directory (through its name index, so a check costs
-// a few stats, not a directory read). A one-command interpreter, which cannot afford to read
-// whole directories, takes the spelling of a fixed preference, which names the same entry
-// whenever the name is unambiguous; it still checks fully every name it creates. The program
-// hands such an interpreter only names that it has just checked itself. Nothing on real DOS.
-enum class NameChecks : uint8_t { Full, Preferred };
-void SetNameChecks(NameChecks checks);
-
 // The PSP's command tail from offset 81h: the tail's bytes followed by its carriage return.
 std::string_view CommandTail();
 
@@ -55,6 +46,14 @@ struct ExecParameters {
 // the environment, the current directory and the standard handles; SIGINT is the child's while it
 // runs.
 DosResult<void> Exec(std::string_view program, const ExecParameters& parameters);
+
+// Before the delete command of one file: hands the next EXEC the entry that LookAtListedFile has
+// just seen at `path`, so that our command interpreter, given `DEL path`, deletes that very entry
+// in that very directory or nothing at all, whatever becomes of the directories on the way
+// meanwhile. The command text and the environment block stay as they are, and a foreign
+// interpreter is handed nothing it would see. PathNotFound when the last look was not at `path`,
+// or its directory cannot be held as it was seen. DOS itself: nothing to hand over.
+DosResult<void> PinNextDelete(std::string_view path);
 
 // A place in the program's own code, as DOS would name it: the code segment DOS loaded the
 // program into and the offset that `return_address` (a return address within the program) has

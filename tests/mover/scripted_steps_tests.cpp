@@ -197,9 +197,16 @@ TEST_F(ScriptedSteps, DeletePhaseGivesNoCommandForAFileThatIsNotEmpty) {
   state.name_table = {{"EMPTY.TXT", false}};
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
 
-  // The empty file in the listed directory does.
+  // Nor does the empty file in the listed directory while its copy here is gone, or is a link.
   WriteFile(here_.Host() / "src" / "EMPTY.TXT", "");
   state.target_directory = DosPathOf(here_.Host() / "src") + "\\";
+  EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
+  fs::create_symlink(here_.Host() / "src" / "EMPTY.TXT", here_.Host() / "EMPTY.TXT");
+  EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
+
+  // With the copy here in its own right, it does.
+  fs::remove(here_.Host() / "EMPTY.TXT");
+  WriteFile(here_.Host() / "EMPTY.TXT", "");
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), Report("Out of memory", "1002"));
 }
 

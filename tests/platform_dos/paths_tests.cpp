@@ -224,43 +224,27 @@ TEST_F(Resolver, PaddedHostNamesAreReachedByNoText) {
   }
 }
 
-// A parent spelled in mixed case, on the way to the working directory, is found by preference
-// without reading the directory it stands in.
-TEST_F(Resolver, PreferenceTakesTheSpellingOnTheWayHere) {
+// Whoever asks, a name means the one entry equal to it ignoring case, and a twin in mixed case
+// (`Pair` beside `PAIR`) makes the name mean neither: no spelling is preferred to another.
+TEST_F(Resolver, MixedCaseTwinsAndParentsAreSeenByEveryLookup) {
   fs::create_directories(Host("MiXed/dest"));
   fs::create_directories(Host("MiXed/src"));
   Touch("MiXed/src/FILE.TXT");
-  fs::current_path(Host("MiXed/dest"));
-  dos::SetNameChecks(dos::NameChecks::Preferred);
-  std::string named = Resolved(Dos("MIXED\\SRC\\FILE.TXT"));
-  dos::SetNameChecks(dos::NameChecks::Full);
-  EXPECT_EQ(named, Host("MiXed/src/FILE.TXT").string());
-}
-
-// A one-command interpreter takes a fixed preference instead of reading the directory; wherever
-// the name is unambiguous it names what the full check names.
-TEST_F(Resolver, PreferenceNamesTheSameEntryWhereTheNameIsUnique) {
   Touch("lower");
-  Touch("MiXeD");
-  Touch("twin");
-  Touch("TWIN");
+  Touch("CaMeL");
   Touch("Pair");
   Touch("PAIR");
-  dos::SetNameChecks(dos::NameChecks::Preferred);
-  EXPECT_EQ(Resolved("LOWER"), Host("lower").string());
-  EXPECT_EQ(Resolved("mixed"), Host("MiXeD").string());
-  EXPECT_EQ(Resolved("readme"), Host("README").string());
-  // Both plain spellings: neither, as the full check says.
-  dos::DosResult<dos::host::ResolvedPath> twin = Resolve("twin");
-  ASSERT_TRUE(twin);
-  EXPECT_TRUE(twin->ambiguous);
-  // What the preference cannot see without reading the directory: a mixed-case twin.
-  EXPECT_EQ(Resolved("pair"), Host("PAIR").string());
-  dos::DosResult<dos::host::ResolvedPath> full = dos::host::ResolveFully("pair");
-  dos::SetNameChecks(dos::NameChecks::Full);
-  ASSERT_TRUE(full);
-  EXPECT_TRUE(full->ambiguous);
-  EXPECT_EQ(Resolved("mixed"), Host("MiXeD").string());
+  Touch("readme");
+  Touch("Readme");
+  fs::current_path(Host("MiXed/dest"));
+  EXPECT_EQ(Resolved(Dos("MIXED\\SRC\\FILE.TXT")), Host("MiXed/src/FILE.TXT").string());
+  EXPECT_EQ(Resolved(Dos("LOWER")), Host("lower").string());
+  EXPECT_EQ(Resolved(Dos("camel")), Host("CaMeL").string());
+  for (std::string_view name : {"pair", "PAIR", "Pair", "readme", "README", "Readme"}) {
+    dos::DosResult<dos::host::ResolvedPath> twin = Resolve(Dos(name));
+    ASSERT_TRUE(twin) << name;
+    EXPECT_TRUE(twin->ambiguous) << name;
+  }
 }
 
 TEST_F(Resolver, RefusesWhatNoHostNameMayHold) {

@@ -68,11 +68,10 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
   if (auto scripted = host::ScriptedFailure(script::Service::DirectoryIdentity, path)) {
     return *scripted;
   }
-  DosResult<host::ResolvedPath> resolved = host::ResolveFully(path);
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return host::Fail(resolved.error());
   if (!resolved->exists || !resolved->is_directory) return host::Fail(DosError::PathNotFound);
-  const struct stat& status = resolved->status;
-  return FileIdentity{std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)};
+  return host::IdentityOf(resolved->status);
 }
 
 void ResetDisk() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/files.h"
+#include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/host.h"
 #include "platform/dos/host/process_host.h"
@@ -88,7 +89,7 @@ CaughtSignals SignalsCaughtNow() {
 // unblocked; an ignored one stays ignored (nohup). Ctrl-C gets its default action, the mask is
 // emptied, and the child becomes the program. Only system calls from here on.
 [[noreturn]] void BecomeChild(char* const* argv, char* const* envp, const CaughtSignals& caught,
-                              volatile int* start_error) {
+                              host::HandOver handed, volatile int* start_error) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -97,6 +98,12 @@ CaughtSignals SignalsCaughtNow() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The file of a delete command, where the program handed one over: copies at the numbers the
+  // interpreter looks at, open across execve (the originals are close-on-exec).
+  if (handed.record >= 0) {
+    dup2(handed.record, host::kHandedRecordFd);
+    dup2(handed.directory, host::kHandedDirectoryFd);
+  }
   execve(argv[0], argv, envp);
   *start_error = errno;
   _exit(127);
@@ -122,7 +129,7 @@ char* const* ChildEnvironment(std::string_view block) {
 // Starts the child and waits for it to end; the host errno when it could not be started. vfork
 // rather than posix_spawn: posix_spawn's child sets every one of the 64 signals again, which is
 // a tenth of the cost of a start, and a start is made for every moved file.
-int SpawnAndWait(std::vector<std::string> arguments, char* const* envp) {
+int SpawnAndWait(std::vector<std::string> arguments, char* const* envp, host::HandOver handed) {
   std::vector<char*> argv = NullEnded(arguments);
   const CaughtSignals caught = SignalsCaughtNow();
   // Nothing is delivered from here until the child has its own dispositions.
@@ -136,7 +143,7 @@ int SpawnAndWait(std::vector<std::string> arguments, char* const* envp) {
   sigaction(SIGINT, &ignore, &previous);
   volatile int start_error = 0;
   pid_t child = vfork();
-  if (child == 0) BecomeChild(argv.data(), envp, caught, &start_error);
+  if (child == 0) BecomeChild(argv.data(), envp, caught, handed, &start_error);
   int error_number = child < 0 ? errno : start_error;
   sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
   if (child > 0) {
@@ -155,6 +162,8 @@ int SpawnAndWait(std::vector<std::string> arguments, char* const* envp) {
 }  // namespace
 
 DosResult<void> Exec(std::string_view program, const ExecParameters& parameters) {
+  // What the program handed over is for this EXEC's child, or for none.
+  const host::HandOver handed = host::TakeHandOver();
   if (std::optional<script::Answer> scripted = script::Intercept(script::Service::Exec, program)) {
     DosError error = script::Apply(*scripted);
     if (error != DosError::None) return error;
@@ -170,7 +179,8 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
   std::vector<std::string> arguments{executable.value()};
   std::string_view characters = TailCharacters(parameters.command_tail);
   if (!characters.empty()) arguments.emplace_back(characters);
-  int error_number = SpawnAndWait(std::move(arguments), ChildEnvironment(EnvironmentBlock()));
+  int error_number =
+      SpawnAndWait(std::move(arguments), ChildEnvironment(EnvironmentBlock()), handed);
   if (error_number != 0) return host::Fail(host::ErrorForErrno(error_number));
   return {};
 }

@@ -59,9 +59,6 @@ std::string JoinHost(const std::string& directory, std::string_view name);
 // A host path the DOS way: upper case, `\` separators, no drive and no leading backslash.
 std::string DosFormOfHostPath(std::string_view host_path);
 
-// How the process makes sure that a DOS name names one host entry (process.h).
-extern NameChecks g_name_checks;
-
 // What one path component names in a host directory.
 struct ComponentMatch {
   enum class Kind { Missing, Found, Ambiguous, Occupied };
@@ -71,7 +68,7 @@ struct ComponentMatch {
 };
 // `identity` is the directory's own status.
 ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
-                              std::string_view component, NameChecks checks);
+                              std::string_view component);
 
 // Whether a host name is one the DOS view can list: a valid 8.3 name, no device, no padding.
 // (An entry with a twin spelling is not listed either; that takes the whole directory.)
@@ -83,6 +80,12 @@ bool IsDosKind(const struct stat& status);
 
 // D, R and A as the DOS view gives them; never H or S.
 uint8_t AttributesOf(const struct stat& status);
+// The size a directory entry shows: 0 for a directory, the largest for what does not fit.
+uint32_t EntrySize(const struct stat& status);
+// The identity of a file or directory: its device and inode.
+FileIdentity IdentityOf(const struct stat& status);
+// Whether DOS may write or delete the file: a regular file its owner may write.
+bool IsWritableFile(const struct stat& status);
 
 // --- Handles ----------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/names.h"
 
@@ -64,12 +65,6 @@ int FlagsFor(OpenAccess access) {
       return O_RDWR;
   }
   return O_RDONLY;
-}
-
-// An ordinary file without DOS's read-only attribute, which is the owner-write bit; the check is
-// ours because the host lets root write anyway.
-bool IsWritableFile(const struct stat& status) {
-  return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) != 0;
 }
 
 // A handle the host cannot give: also when the critical-error handler said Ignore.
@@ -163,6 +158,12 @@ OpenFile* FindOpenFile(Handle handle) {
   return &Table()[handle];
 }
 
+// An ordinary file without DOS's read-only attribute, which is the owner-write bit; the check is
+// ours because the host lets root write anyway.
+bool IsWritableFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) != 0;
+}
+
 int HostDescriptor(Handle handle) {
   const OpenFile* file = FindOpenFile(handle);
   if (file == nullptr) return -1;
@@ -173,10 +174,6 @@ int HostDescriptor(Handle handle) {
 
 namespace {
 
-// How an opening finds its name: as the process's name checks say, or (for every name that is
-// created) always fully.
-enum class NameLookup { AsTheProcessChecks, Fully };
-
 // What every open and create begins with: a free handle, the path resolved, and a device opened
 // at once. `answer` holds the call's answer when it is settled here (a refusal, or the device).
 struct Opening {
@@ -185,15 +182,14 @@ struct Opening {
   host::ResolvedPath resolved;
 };
 
-Opening BeginOpening(std::string_view path, OpenAccess device_access, NameLookup lookup) {
+Opening BeginOpening(std::string_view path, OpenAccess device_access) {
   Opening opening;
   std::optional<Handle> handle = FreeHandle();
   if (!handle) {
     opening.answer = Fail(DosError::TooManyOpenFiles);
     return opening;
   }
-  DosResult<host::ResolvedPath> resolved =
-      lookup == NameLookup::Fully ? host::ResolveFully(path) : host::Resolve(path);
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) {
     opening.answer = Fail(resolved.error());
   } else if (resolved->device != DeviceKind::None) {
@@ -209,13 +205,13 @@ Opening BeginOpening(std::string_view path, OpenAccess device_access, NameLookup
 
 DosResult<Handle> Open(std::string_view path, OpenAccess access) {
   if (auto scripted = host::ScriptedFailure(Service::Open, path)) return *scripted;
-  Opening opening = BeginOpening(path, access, NameLookup::AsTheProcessChecks);
+  Opening opening = BeginOpening(path, access);
   if (opening.answer) return *opening.answer;
   const host::ResolvedPath& resolved = opening.resolved;
   if (!resolved.exists) return Fail(DosError::FileNotFound);
   // A directory, a pipe or a socket is no file DOS could open.
   if (!S_ISREG(resolved.status.st_mode)) return Fail(DosError::AccessDenied);
-  if (access != OpenAccess::Read && !IsWritableFile(resolved.status)) {
+  if (access != OpenAccess::Read && !host::IsWritableFile(resolved.status)) {
     return Fail(DosError::AccessDenied);
   }
   return OpenOnDisk(opening.handle, resolved.host_path, FlagsFor(access), access);
@@ -225,17 +221,17 @@ namespace {
 
 enum class WhenExists { Truncate, Refuse };
 
-// 3Ch and 5Bh. The name is always checked fully: a new entry beside a twin spelling would make
-// both unreachable, and one that the resolver's preference took could be another's file.
+// 3Ch and 5Bh. A new entry beside a twin spelling would make both unreachable: the resolver
+// reports such a name ambiguous, and nothing is made there.
 DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes, WhenExists when_exists) {
-  Opening opening = BeginOpening(path, OpenAccess::ReadWrite, NameLookup::Fully);
+  Opening opening = BeginOpening(path, OpenAccess::ReadWrite);
   if (opening.answer) return *opening.answer;
   const host::ResolvedPath& resolved = opening.resolved;
   const std::string& host_path = resolved.host_path;
   if (resolved.ambiguous || resolved.occupied) return Fail(DosError::AccessDenied);
   if (resolved.exists) {
     if (when_exists == WhenExists::Refuse) return Fail(DosError::FileExists);
-    if (!IsWritableFile(resolved.status)) return Fail(DosError::AccessDenied);
+    if (!host::IsWritableFile(resolved.status)) return Fail(DosError::AccessDenied);
     return OpenOnDisk(opening.handle, host_path, O_RDWR | O_TRUNC, OpenAccess::ReadWrite);
   }
   // A name DOS could not list would be a file that no DOS program ever sees again.
@@ -326,11 +322,12 @@ DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
 
 DosResult<void> Delete(std::string_view path) {
   if (auto scripted = host::ScriptedFailure(Service::Delete, path)) return *scripted;
+  if (auto handed = host::DeleteHandedOver(path)) return *handed;
   DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return Fail(resolved.error());
   if (resolved->device != DeviceKind::None) return Fail(DosError::AccessDenied);
   if (!resolved->exists) return Fail(DosError::FileNotFound);
-  if (resolved->is_directory || !IsWritableFile(resolved->status)) {
+  if (resolved->is_directory || !host::IsWritableFile(resolved->status)) {
     return Fail(DosError::AccessDenied);
   }
   if (unlink(resolved->host_path.c_str()) == 0) return {};

@@ -25,19 +25,17 @@ struct ResolvedPath {
   // link, a pipe): it names nothing, and nothing may be created there either.
   bool occupied = false;
   struct stat status {};  // an entry that exists: its status, links followed
+  struct stat parent {};  // a path with a final component: the directory it was looked up in
 };
 
 // Resolves a DOS path component by component. Each component, its padding dropped (trailing
 // blanks of name and extension, a full stop before an empty extension), names the one host
 // entry whose name equals it ignoring ASCII case; host names are never padded. A final
 // component that names nothing is no error (exists = false); a directory on the way that is
-// missing or ambiguous is PathNotFound; a drive other than C: is InvalidDrive. How uniqueness is
-// made sure follows the process's NameChecks.
+// missing or ambiguous is PathNotFound; a drive other than C: is InvalidDrive. Every process,
+// whoever gives it the name, checks it against the whole directory.
 DosResult<ResolvedPath> Resolve(std::string_view dos_path);
-// The same with the full uniqueness check, whatever the process's NameChecks: for what the
-// layer hands out and for every name it creates.
-DosResult<ResolvedPath> ResolveFully(std::string_view dos_path);
-// Whether a DOS path, fully checked, names the very host entry `expected` describes (device and
+// Whether a DOS path names the very host entry `expected` describes (device and
 // inode): the round trip of every host directory handed out in DOS form.
 bool MapsBack(std::string_view dos_path, const struct stat& expected);
 

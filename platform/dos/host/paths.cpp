@@ -101,6 +101,9 @@ std::vector<Entry> ScanForKey(const std::string& directory, std::string_view key
 
 // Every entry that equals `key` ignoring case: the two plain spellings looked at directly, the
 // unusual ones from the directory's index, or, without an index, one read of the directory.
+// Two lookups that both succeed do not make two entries: on a file system that ignores case
+// (FAT, a case-folding directory) every spelling of one entry is found, each perhaps with an
+// inode number of its own. Only the directory's own entries can tell twins, so then they are read.
 std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct stat& identity,
                                   std::string_view key) {
   std::optional<std::vector<std::string>> unusual = UnusualSpellings(directory, identity, key);
@@ -110,17 +113,12 @@ std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct sta
   LookAt(directory, std::string(key), found);
   if (lower != key) LookAt(directory, std::move(lower), found);
   for (std::string& name : *unusual) LookAt(directory, std::move(name), found);
+  if (found.size() > 1) return ScanForKey(directory, key);
   return found;
 }
 
 // The host directory a walk starts in. The working directory is asked for with a buffer of the
 // usual length first: one of the longest a path can have would be a page of stack to touch.
-// The working directory as a walk from it last asked for it: only ever a hint (below).
-std::string& LastWorkingDirectory() {
-  static std::string directory;
-  return directory;
-}
-
 DosResult<std::string> StartDirectory(bool rooted) {
   if (rooted) return std::string("/");
   std::string directory(256, '\0');
@@ -129,47 +127,7 @@ DosResult<std::string> StartDirectory(bool rooted) {
     directory.resize(directory.size() * 2);
   }
   directory.resize(std::strlen(directory.c_str()));
-  LastWorkingDirectory() = directory;
   return directory;
-}
-
-// The spelling of `key` that the working directory's own host path has below `directory`, if it
-// passes through there: the programs' source and destination often share a parent spelled in
-// mixed case (/home/User/...), which neither plain spelling reaches. Only a candidate to look
-// at, so the working directory a walk already asked for serves.
-std::optional<std::string> SpellingOnTheWayHere(const std::string& directory,
-                                                std::string_view key) {
-  if (LastWorkingDirectory().empty() && !StartDirectory(false)) return std::nullopt;
-  std::string_view rest = LastWorkingDirectory();
-  if (directory != "/") {
-    if (!rest.starts_with(directory) || rest.size() <= directory.size() ||
-        rest[directory.size()] != '/') {
-      return std::nullopt;
-    }
-    rest.remove_prefix(directory.size());
-  }
-  if (rest.size() < 2) return std::nullopt;  // the root itself
-  rest.remove_prefix(1);
-  std::string_view component = rest.substr(0, rest.find('/'));
-  if (!EqualsUpperIgnoringCase(component, key)) return std::nullopt;
-  return std::string(component);
-}
-
-// The fixed preference of a one-command process: the upper-case spelling, then the lower-case
-// one, then the spelling on the way to the working directory, then whatever a read of the
-// directory finds. When one entry alone equals the key, this is that entry, as the full check
-// would say. Where both plain spellings stand, both are given (the name means neither): the
-// programs write names in upper case, so an upper-case twin made beside a lower-case host name
-// since the program's check is refused here instead of taken.
-std::vector<Entry> PreferredEntry(const std::string& directory, std::string_view key) {
-  std::vector<Entry> found;
-  std::string lower = LowerAscii(key);
-  bool upper_there = LookAt(directory, std::string(key), found);
-  if (lower != key && LookAt(directory, std::move(lower), found)) return found;
-  if (upper_there) return found;
-  std::optional<std::string> on_the_way = SpellingOnTheWayHere(directory, key);
-  if (on_the_way && LookAt(directory, std::move(*on_the_way), found)) return found;
-  return ScanForKey(directory, key);
 }
 
 // Whether a padded text, as it stands or with only its trailing blanks gone ("DATA." of
@@ -212,7 +170,6 @@ ResolvedPath DirectoryAnswer(std::string directory, const struct stat& status) {
 struct Walk {
   std::string directory;
   struct stat identity {};
-  bool identity_known = true;
   std::vector<std::pair<dev_t, ino_t>> consulted;
   uint64_t walked_at = 0;
 };
@@ -285,8 +242,6 @@ std::string PrefixKey(const std::vector<std::string_view>& components) {
 
 }  // namespace
 
-NameChecks g_name_checks = NameChecks::Full;
-
 std::string JoinHost(const std::string& directory, std::string_view name) {
   std::string joined = directory;
   if (joined.empty() || joined.back() != '/') joined += '/';
@@ -309,20 +264,19 @@ bool IsVisibleName(std::string_view host_name) {
 }
 
 ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
-                              std::string_view component, NameChecks checks) {
+                              std::string_view component) {
   ComponentMatch match;
   std::string normal = NormalForm(component);
   if (IsUnusableName(normal)) return match;
   std::string key = UpperAscii(normal);
-  std::vector<Entry> entries = checks == NameChecks::Full ? EntriesEqualTo(directory, identity, key)
-                                                          : PreferredEntry(directory, key);
+  std::vector<Entry> entries = EntriesEqualTo(directory, identity, key);
   if (entries.size() > 1) {
     match.kind = ComponentMatch::Kind::Ambiguous;
     return match;
   }
   // Padding belongs to the text: "DATA." is "DATA", but where the host also holds an entry spelled
   // as the text stands ("data."), the text could mean either, and so it means neither.
-  if (checks == NameChecks::Full && normal.size() != component.size() &&
+  if (normal.size() != component.size() &&
       NamesAnEntryAsWritten(directory, identity, component, normal)) {
     match.kind = ComponentMatch::Kind::Ambiguous;
     return match;
@@ -359,27 +313,19 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   }
   DosResult<std::string> start = StartDirectory(rooted);
   if (!start) return start.error();
-  NameChecks checks = g_name_checks;
-  if (checks == NameChecks::Full) RefreshNameIndexes();
+  RefreshNameIndexes();
   Walk walk;
   size_t first = 0;
   std::string prefix = PrefixKey(components);
-  const Walk* remembered = checks == NameChecks::Full && components.size() > 1
-                               ? RememberedWalk(*start, prefix)
-                               : nullptr;
+  const Walk* remembered = components.size() > 1 ? RememberedWalk(*start, prefix) : nullptr;
   if (remembered) {
     walk = *remembered;
     first = components.size() - 1;
   } else {
     walk.directory = *start;
-    // The preference looks at no directory's identity; a one-command process spares the stat
-    // unless the walk ends in the directory it started from.
-    walk.identity_known = checks == NameChecks::Full || components.empty();
-    if (walk.identity_known && stat(walk.directory.c_str(), &walk.identity) != 0) {
-      return DosError::PathNotFound;
-    }
+    if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
   }
-  bool remember = checks == NameChecks::Full && first == 0 && components.size() > 1;
+  bool remember = first == 0 && components.size() > 1;
   for (size_t i = first; i < components.size(); ++i) {
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
@@ -389,13 +335,12 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     if (NormalForm(component) == "..") {
       walk.directory = ParentOf(walk.directory);
       if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
-      walk.identity_known = true;
       continue;
     }
     if (IsUnusableName(NormalForm(component))) {
       return last ? DosError::FileNotFound : DosError::PathNotFound;
     }
-    ComponentMatch match = MatchComponent(walk.directory, walk.identity, component, checks);
+    ComponentMatch match = MatchComponent(walk.directory, walk.identity, component);
     if (last) {
       ResolvedPath resolved;
       resolved.host_path = JoinHost(walk.directory, match.host_name);
@@ -404,6 +349,7 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
       if (resolved.exists) resolved.status = match.status;
       resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
       resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
+      resolved.parent = walk.identity;
       return resolved;
     }
     if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
@@ -412,35 +358,14 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
     walk.directory = JoinHost(walk.directory, match.host_name);
     walk.identity = match.status;
-    walk.identity_known = true;
-  }
-  // A walk of only "." steps by preference ends where it started, whose status is not known yet.
-  if (!walk.identity_known && stat(walk.directory.c_str(), &walk.identity) != 0) {
-    return DosError::PathNotFound;
   }
   return DirectoryAnswer(walk.directory, walk.identity);
 }
 
-DosResult<ResolvedPath> ResolveFully(std::string_view dos_path) {
-  NameChecks saved = g_name_checks;
-  g_name_checks = NameChecks::Full;
-  DosResult<ResolvedPath> resolved = Resolve(dos_path);
-  g_name_checks = saved;
-  return resolved;
-}
-
 bool MapsBack(std::string_view dos_path, const struct stat& expected) {
-  DosResult<ResolvedPath> resolved = ResolveFully(dos_path);
+  DosResult<ResolvedPath> resolved = Resolve(dos_path);
   return resolved && resolved->exists && resolved->status.st_dev == expected.st_dev &&
          resolved->status.st_ino == expected.st_ino;
 }
 
 }  // namespace dos::host
-
-namespace dos {
-
-void SetNameChecks(NameChecks checks) {
-  host::g_name_checks = checks;
-}
-
-}  // namespace dos

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/process_host.h"
 #include "platform/dos/scripted/script.h"
 
@@ -42,6 +43,7 @@ std::string BuildCommandTail(int argc, const char* const* argv) {
 
 void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
   TheCommandTail() = host::BuildCommandTail(argc, argv);
+  host::ReceiveHandOver();
   // Where the program is installed matters only for the COMSPEC it adds; a child started by our
   // own EXEC always inherits one, and need not ask the host.
   std::string executable_directory =

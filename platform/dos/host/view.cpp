@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/names.h"
 
@@ -40,20 +41,11 @@ uint16_t PackedTime(const std::tm& local) {
   return PackTime(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// A size that does not fit a directory entry shows as the largest one, never as its low
-// 32 bits: a 4 GiB file must not look empty.
-uint32_t EntrySize(const struct stat& status) {
-  if (S_ISDIR(status.st_mode) || status.st_size < 0) return 0;
-  constexpr auto kLargest = std::numeric_limits<uint32_t>::max();
-  return status.st_size > static_cast<off_t>(kLargest) ? kLargest
-                                                       : static_cast<uint32_t>(status.st_size);
-}
-
 FindEntry EntryFor(std::string name, const struct stat& status, EntryDates dates) {
   FindEntry entry;
   entry.name = std::move(name);
   entry.attributes = host::AttributesOf(status);
-  entry.size = EntrySize(status);
+  entry.size = host::EntrySize(status);
   if (dates == EntryDates::NotWanted) return entry;
   std::tm local{};
   time_t mtime = status.st_mtime;
@@ -130,8 +122,8 @@ DosResult<std::vector<FindEntry>> WildcardMatches(const std::string& directory,
 // A name without wildcards is looked up directly: its cost does not grow with the directory.
 std::vector<FindEntry> SingleMatch(const host::ResolvedPath& directory, const Pattern& split,
                                    EntryDates dates) {
-  host::ComponentMatch match = host::MatchComponent(directory.host_path, directory.status,
-                                                    split.written, host::g_name_checks);
+  host::ComponentMatch match =
+      host::MatchComponent(directory.host_path, directory.status, split.written);
   if (match.kind != host::ComponentMatch::Kind::Found || !host::IsVisibleName(match.host_name)) {
     return {};
   }
@@ -144,6 +136,15 @@ namespace host {
 
 bool IsDosKind(const struct stat& status) {
   return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
+}
+
+// A size that does not fit a directory entry shows as the largest one, never as its low
+// 32 bits: a 4 GiB file must not look empty.
+uint32_t EntrySize(const struct stat& status) {
+  if (S_ISDIR(status.st_mode) || status.st_size < 0) return 0;
+  constexpr auto kLargest = std::numeric_limits<uint32_t>::max();
+  return status.st_size > static_cast<off_t>(kLargest) ? kLargest
+                                                       : static_cast<uint32_t>(status.st_size);
 }
 
 uint8_t AttributesOf(const struct stat& status) {
@@ -163,6 +164,7 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
     return *scripted;
   }
   if (pattern.find('\0') != std::string_view::npos) return host::Fail(DosError::PathNotFound);
+  if (auto handed = host::HandedOverMatches(pattern, dates)) return *handed;
   Pattern split = SplitPattern(pattern);
   DosResult<host::ResolvedPath> directory = host::Resolve(split.directory);
   if (!directory && directory.error() == DosError::FileNotFound) {

@@ -253,6 +253,24 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
   return FindMatches(pattern, EntryDates::Wanted);
 }
 
+// One 4Eh search for the name. DOS has no links, and no second process that could make a file
+// and its copy one file or move a directory between two calls of the program: the path as
+// written is the identity, and the directory is the listed one.
+DosResult<FileLook> LookAtFile(std::string_view path) {
+  DosResult<std::vector<FindEntry>> found = FindMatches(path, EntryDates::NotWanted);
+  if (!found)
+    return found.error() == DosError::NoMoreFiles ? DosError::FileNotFound : found.error();
+  if (found.value().size() != 1 || (found.value().front().attributes & kAttrDirectory) != 0) {
+    return DosError::FileNotFound;
+  }
+  const FindEntry& entry = found.value().front();
+  return FileLook{FileIdentity{std::string(path)}, entry.size, entry.attributes, true};
+}
+
+DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity&) {
+  return LookAtFile(path);
+}
+
 // 19h current drive (DOS 1.0+): AL the drive, 0 = A:.
 uint8_t GetCurrentDrive() {
   real::Registers r;

@@ -97,8 +97,11 @@ void StartProcess(int, char**, std::string_view) {
   Process().environment = ReadEnvironment();
 }
 
-// DOS names its files itself; there is nothing to choose.
-void SetNameChecks(NameChecks) {}
+// DOS runs the interpreter as the only other program: nothing can come between the look and
+// the delete.
+DosResult<void> PinNextDelete(std::string_view) {
+  return {};
+}
 
 std::string_view CommandTail() {
   return Process().tail;

@@ -43,6 +43,7 @@ enum class Service : uint8_t {
   CreateNew,
   DirectoryIdentity,
   BulkStorage,  // any error: the storage cannot grow, as when DOS has no memory left
+  LookAtFile,   // both looks before a delete
 };
 
 struct Answer {
