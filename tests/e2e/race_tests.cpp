@@ -5,7 +5,10 @@
 // - a file with data slipped into the current directory, as a hard link, between the look that
 //   finds a name free and the create of that name;
 // - the same rename made beneath a bindfs (FUSE) view of the tree, whose changes no inotify
-//   watch on the view reports, so that only a fresh look can see them.
+//   watch on the view reports, so that only a fresh look can see them;
+// - the source swapped with a directory of files with data in a tight loop for the whole run,
+//   on the local disk and beneath a bindfs view;
+// - a copy in the current directory removed between the create and the delete phase.
 // Every run checks the whole tree afterwards: no file with data is deleted or cut anywhere,
 // every zero-byte file still stands in the source or, empty, in the destination, and the count
 // line counts what was really moved.
@@ -230,19 +233,11 @@ void RenameDuringTheDeletePhase(const RenameCase& c, const Program& program, int
     EXPECT_TRUE(outcome.renamed);
     hits += outcome.renamed && outcome.kept > 0;
     kept += outcome.kept;
-    // The files of the other directory were never named: once the rename is made, no check
-    // may let a delete command go out for them. What the design leaves open is the one delete
-    // command already on its way, checked just before the rename: the interpreter, resolving
-    // by its fixed preference, may take the other directory's file of that one name.
-    EXPECT_LE(outcome.faults.size(), 1u) << ::testing::PrintToString(outcome.faults);
+    // The files of the other directory were never named: no delete may take one of them, not
+    // even the one command already on its way at the rename, which works on the directory the
+    // program looked at and not on whatever its path names by then.
+    EXPECT_EQ(outcome.faults, Faults{});
     for (const std::string& fault : outcome.faults) {
-      EXPECT_TRUE(fault.starts_with("lost ") &&
-                  fault.find(" " + c.other + "/SRC/") != std::string::npos)
-          << fault;
-      std::cout << "  the delete on its way at the rename took "
-                << fault.substr(fault.rfind(' ') + 1)
-                << (delay > 0 ? " (rename " + std::to_string(delay) + " us after a delete)" : "")
-                << "\n";
       ++in_flight;
       data_lost += fault.starts_with("lost (data)");
     }
@@ -451,6 +446,135 @@ TEST(Race, SourceChangedAfterTheListingIsKept) {
     EXPECT_EQ(result.output, testing_support::FullReport(program, TargetOf(source),
                                                          kCheckedFiles - changes.size()));
     EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
+// ---- The source swapped with another directory, again and again, for the whole run ----
+
+constexpr int kSwapFiles = 400;
+constexpr int kSwapFilesThroughBindfs = 100;
+constexpr int kSwapRuns = 4;  // of each program
+constexpr int kSwapRunsThroughBindfs = 2;
+
+// root/src holds zero-byte files, root/other files with data of the same names; the helper
+// exchanges the two directories without pause while the run works from root/dest (or through
+// a bindfs view of root, the swaps made beneath it). Whatever each look and each delete meets,
+// no file with data may be deleted or changed, and every zero-byte file must stand in one of
+// the two directories or, empty, in the destination.
+struct SwapOutcome {
+  long swaps = 0;
+  int data_lost = 0;
+  int zero_lost = 0;
+};
+
+SwapOutcome RunWhileSwapping(const Program& program, int files, bool through_bindfs) {
+  SwapOutcome outcome;
+  TempDir root;
+  fs::create_directories(root.path() / "src");
+  fs::create_directories(root.path() / "other");
+  fs::create_directories(root.path() / "dest");
+  for (int i = 0; i < files; ++i) {
+    WriteFile(root.path() / "src" / ZeroName(i), "");
+    WriteFile(root.path() / "other" / ZeroName(i), "data of " + ZeroName(i));
+  }
+  TempDir view_point;
+  std::optional<Mounted> view;
+  fs::path base = root.path();
+  if (through_bindfs) {
+    view.emplace(Mounted::Bindfs(root.path(), view_point.path()));
+    EXPECT_TRUE(view->ok()) << view->error();
+    base = view_point.path();
+  }
+  Watcher watcher({"swap", (root.path() / "src").string(), (root.path() / "other").string()});
+  RunResult result = RunMover(program, base / "dest", (base / "src").string());
+  std::string said = watcher.Finish();
+  EXPECT_TRUE(said.starts_with("swapped ")) << said;
+  std::sscanf(said.c_str(), "swapped %ld", &outcome.swaps);
+  view.reset();
+
+  for (int i = 0; i < files; ++i) {
+    std::string name = ZeroName(i);
+    int with_data = 0, kept = 0, copied = 0;
+    for (std::string directory : {"src", "other", "dest"}) {
+      fs::path path = root.path() / directory / name;
+      if (!fs::is_regular_file(path)) continue;
+      std::string content = ReadFile(path);
+      with_data += content == "data of " + name;
+      (directory == "dest" ? copied : kept) += content.empty();
+    }
+    outcome.data_lost += with_data != 1;
+    outcome.zero_lost += kept + copied == 0;
+  }
+  return outcome;
+}
+
+void SwapInATightLoop(int files, int runs, bool through_bindfs) {
+  if (through_bindfs) {
+    TempDir probe_source, probe_view;
+    Mounted probe = Mounted::Bindfs(probe_source.path(), probe_view.path());
+    if (!probe.ok()) GTEST_SKIP() << probe.error();
+  }
+  for (const Program& program : kBothPrograms) {
+    long swaps = 0;
+    int data_lost = 0, zero_lost = 0;
+    for (int run = 0; run < runs; ++run) {
+      SCOPED_TRACE(program.name + (through_bindfs ? " through bindfs" : "") + ", run " +
+                   std::to_string(run));
+      SwapOutcome outcome = RunWhileSwapping(program, files, through_bindfs);
+      swaps += outcome.swaps;
+      data_lost += outcome.data_lost;
+      zero_lost += outcome.zero_lost;
+      EXPECT_EQ(outcome.data_lost, 0) << "files with data deleted or changed";
+      EXPECT_EQ(outcome.zero_lost, 0) << "zero-byte files gone from both directories";
+    }
+    std::cout << program.name << (through_bindfs ? " through bindfs" : "") << ": " << runs
+              << " runs of " << files << " files, " << swaps << " swaps, files with data lost "
+              << data_lost << ", zero-byte files lost " << zero_lost << "\n";
+  }
+}
+
+TEST(Race, SourceSwappedInATightLoopLosesNoData) {
+  SwapInATightLoop(kSwapFiles, kSwapRuns, false);
+}
+
+TEST(Race, SourceSwappedBeneathABindfsViewLosesNoData) {
+  SwapInATightLoop(kSwapFilesThroughBindfs, kSwapRunsThroughBindfs, true);
+}
+
+// ---- A copy removed between the create and the delete phase ----
+
+// When the last copy has been made, the helper removes three copies again before the delete
+// phase reaches them: their sources must stay, uncounted, or those names would exist nowhere.
+TEST(Race, CopyRemovedBeforeItsDeleteKeepsTheSource) {
+  const std::vector<std::string> removed = {
+      CreateName(kCheckedFiles - 3), CreateName(kCheckedFiles - 2), CreateName(kCheckedFiles - 1)};
+  for (const Program& program : kBothPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir root;
+    fs::create_directories(root.path() / "src");
+    fs::create_directories(root.path() / "dest");
+    for (int i = 0; i < kCheckedFiles; ++i) WriteFile(root.path() / "src" / CreateName(i), "");
+    std::string source = (root.path() / "src").string();
+    Snapshot before = TakeSnapshot(root.path());
+
+    std::vector<std::string> args = {"change", (root.path() / "dest").string(),
+                                     CreateName(kCheckedFiles - 1)};
+    for (const std::string& name : removed) {
+      args.push_back("remove:" + (root.path() / "dest" / name).string());
+    }
+    Watcher watcher(args);
+    RunResult result = RunMover(program, root.path() / "dest", source);
+    ASSERT_EQ(watcher.Finish(), "changed");
+
+    Snapshot after = TakeSnapshot(root.path());
+    MoveCheck check = CheckOnlyMoves(before, after, "src", "dest");
+    EXPECT_EQ(check.faults, Faults{});
+    EXPECT_EQ(check.moved, kCheckedFiles - 3);
+    for (const std::string& name : removed) {
+      EXPECT_TRUE(after.contains("src/" + name)) << name;
+      EXPECT_FALSE(after.contains("dest/" + name)) << name;
+    }
+    EXPECT_EQ(PrintedCount(result.output, program), kCheckedFiles - 3) << result.output;
   }
 }
 

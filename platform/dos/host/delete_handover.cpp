@@ -252,10 +252,13 @@ Received& TheReceived() {
   return received;
 }
 
-// The entry as the file system gives it now, if it is still the handed-over file.
+// The entry as the file system gives it now, if the held directory and it are still those the
+// program looked at.
 std::optional<struct stat> HandedEntryAt(const char* name, const Handed& handed) {
-  struct stat entry;
-  if (!FreshStatusAt(kHandedDirectoryFd, name, Links::NotFollowed, entry) ||
+  struct stat directory, entry;
+  if (!FreshStatusAt(kHandedDirectoryFd, "", Links::Followed, directory) ||
+      !S_ISDIR(directory.st_mode) || !SameEntry(directory, handed.directory) ||
+      !FreshStatusAt(kHandedDirectoryFd, name, Links::NotFollowed, entry) ||
       !SameEntry(entry, handed.file)) {
     return std::nullopt;
   }
@@ -277,13 +280,44 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
   long done = syscall(SYS_renameat2, kHandedDirectoryFd, from.c_str(), kHandedDirectoryFd,
                       to.c_str(), RENAME_NOREPLACE);
   if (done == 0 || errno != EINVAL) return static_cast<int>(done);
-  // A file system that cannot promise not to replace (some FUSE ones): the name must be free now.
-  struct stat taken;
-  if (fstatat(kHandedDirectoryFd, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+  // A file system that cannot promise not to replace (bindfs): the entry must be there and the
+  // name free, as the rename itself would have found them.
+  struct stat status;
+  if (fstatat(kHandedDirectoryFd, from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (fstatat(kHandedDirectoryFd, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return -1;
   }
   return renameat(kHandedDirectoryFd, from.c_str(), kHandedDirectoryFd, to.c_str());
+}
+
+// Where a file system resolves every call by path (FUSE), the held directory's path may name
+// another directory for a moment, where the entry set aside is not and its name is another
+// file's. A rename back could then replace that file, its two paths being resolved one by one;
+// a link never replaces anything. So the name is given back as a second link, made as soon as
+// the path names the held directory again, and the name set aside goes after it. Only a name
+// taken meanwhile in the held directory itself spends every attempt.
+constexpr int kGiveBackAttempts = 2000;
+
+bool IsElsewhereForAMoment(int error_number) {
+  return error_number == ENOENT || error_number == EEXIST;
+}
+
+void RemoveAside(const std::string& aside) {
+  for (int attempt = 0; attempt < kGiveBackAttempts; ++attempt) {
+    if (unlinkat(kHandedDirectoryFd, aside.c_str(), 0) == 0 || errno != ENOENT) return;
+  }
+}
+
+void GiveNameBack(const std::string& aside, const std::string& name) {
+  for (int attempt = 0; attempt < kGiveBackAttempts; ++attempt) {
+    if (linkat(kHandedDirectoryFd, aside.c_str(), kHandedDirectoryFd, name.c_str(), 0) == 0) {
+      return RemoveAside(aside);
+    }
+    if (IsElsewhereForAMoment(errno)) continue;
+    // No links here (FAT): a rename that does not replace.
+    if (RenameWithoutReplacing(aside, name) == 0 || !IsElsewhereForAMoment(errno)) return;
+  }
 }
 
 }  // namespace
@@ -305,13 +339,10 @@ void ReceiveHandOver() {
   if (got <= 0) return;
   std::optional<Handed> handed = ParseRecord(std::string_view(buffer, static_cast<size_t>(got)));
   // Only what the program that started this process handed over, and only for this process.
+  // From here on the command's path means the handed-over file or nothing: a directory that is
+  // not as the program saw it is no reason to look the path up instead.
   if (!handed || handed->program != getppid()) return;
   close(kHandedRecordFd);
-  struct stat directory;
-  if (fstat(kHandedDirectoryFd, &directory) != 0 || !S_ISDIR(directory.st_mode) ||
-      !SameEntry(directory, handed->directory)) {
-    return;
-  }
   fcntl(kHandedDirectoryFd, F_SETFD, FD_CLOEXEC);
   TheReceived() = Received{true, false, std::move(*handed)};
 }
@@ -358,7 +389,7 @@ std::optional<DosResult<void>> DeleteHandedOver(std::string_view path) {
     return DosResult<void>{};
   }
   int error_number = verdict == Verdict::Delete ? errno : 0;
-  RenameWithoutReplacing(aside, name);
+  GiveNameBack(aside, name);
   if (verdict == Verdict::ReadOnly) return Fail(DosError::AccessDenied);
   if (verdict == Verdict::NotTheFile) return Fail(DosError::FileNotFound);
   return Fail(ErrorForErrno(error_number));

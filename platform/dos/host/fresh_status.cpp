@@ -16,6 +16,8 @@ namespace dos::host {
 bool FreshStatusAt(int directory_fd, const char* name, Links links, struct stat& status) {
   struct statx answer {};
   int flags = AT_STATX_FORCE_SYNC | (links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW);
+  // An empty name asks about the directory descriptor itself.
+  if (*name == '\0') flags |= AT_EMPTY_PATH;
   if (syscall(SYS_statx, directory_fd, name, flags, STATX_BASIC_STATS, &answer) != 0) return false;
   status = {};
   status.st_dev = makedev(answer.stx_dev_major, answer.stx_dev_minor);

@@ -19,10 +19,16 @@
 //     directory where the file PATH was. Prints "changed", or "not changed" when standard input
 //     closes first.
 //
+//   pell_race_helper swap A B
+//     Exchanges the directories A and B (one atomic rename) again and again, as fast as it can,
+//     until standard input closes; then puts them back as they were and prints "swapped N".
+//
 // All print "ready" once the watch is in place; the test starts the run only then.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -198,6 +204,28 @@ int ChangeOnCreate(const std::string& watch, const std::string& name, char** cha
   }
 }
 
+// RENAME_EXCHANGE: both names stay taken at every moment, each by one of the two directories.
+constexpr unsigned kRenameExchange = 1 << 1;
+
+bool Exchange(const char* a, const char* b) {
+  return syscall(SYS_renameat2, AT_FDCWD, a, AT_FDCWD, b, kRenameExchange) == 0;
+}
+
+int SwapUntilDone(const char* a, const char* b) {
+  Say("ready");
+  long swaps = 0;
+  pollfd done = {STDIN_FILENO, POLLIN, 0};
+  while (true) {
+    // The standard input is asked only now and then: each question costs as much as a swap.
+    if (swaps % 64 == 0 && poll(&done, 1, 0) > 0) break;
+    if (!Exchange(a, b)) return Fail("renameat2");
+    ++swaps;
+  }
+  if (swaps % 2 == 1 && !Exchange(a, b)) return Fail("renameat2");
+  Say("swapped " + std::to_string(swaps));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,9 +238,11 @@ int main(int argc, char** argv) {
                        static_cast<unsigned>(std::strtoul(argv[6], nullptr, 10)));
   }
   if (mode == "change" && argc >= 5) return ChangeOnCreate(argv[2], argv[3], argv + 4, argc - 4);
+  if (mode == "swap" && argc == 4) return SwapUntilDone(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: pell_race_helper rename WATCH AFTER DELAY_US FROM TO [FROM TO ...]\n"
                "       pell_race_helper link WATCH NAMES DATA MAX_DELAY_US SEED\n"
-               "       pell_race_helper change WATCH NAME CHANGE [CHANGE ...]\n");
+               "       pell_race_helper change WATCH NAME CHANGE [CHANGE ...]\n"
+               "       pell_race_helper swap A B\n");
   return 2;
 }
