@@ -33,6 +33,7 @@ using testing_support::kPelluxo;
 using testing_support::Mounted;
 using testing_support::MoveCheck;
 using testing_support::Program;
+using testing_support::ProgramRun;
 using testing_support::ReadFile;
 using testing_support::ReportHead;
 using testing_support::ReportTail;
@@ -505,6 +506,87 @@ TEST(OneName, ExitStatusIsZeroOnlyAfterACompleteRun) {
       if (c.exit_code == 0) {
         EXPECT_EQ(result.output, FullReport(program, TargetOf(source), c.moved));
       }
+    }
+  }
+}
+
+// The interpreter, given one command with /C as the programs give it, applies the whole rule
+// to every name, typed or sent: a name that two host entries equal ignoring case means neither,
+// also where one of them is spelled in mixed case. Its quick answer used to take README for
+// `Readme` and delete or append to it.
+TEST(OneName, OneCommandInterpreterSeesMixedCaseTwins) {
+  struct Command {
+    std::string text;
+    std::string says;
+  };
+  const std::vector<Command> commands = {
+      {"DEL Readme", "File not found\r\n"},        {"DEL readme", "File not found\r\n"},
+      {"DEL README", "File not found\r\n"},        {"DIR >> Readme", "File creation error\r\n"},
+      {"DIR > readme", "File creation error\r\n"},
+  };
+  for (const Program& program : kBothPrograms) {
+    for (const Command& command : commands) {
+      SCOPED_TRACE(program.interpreter + " /C " + command.text);
+      TempDir root;
+      WriteFile(root.path() / "README", "upper case, with data");
+      WriteFile(root.path() / "Readme", "mixed case, with data");
+      Snapshot before = TakeSnapshot(root.path());
+
+      ProgramRun run;
+      run.path = testing_support::BuiltProgram(program.interpreter);
+      run.args = {"/C " + command.text};
+      run.working_directory = root.path();
+      RunResult result = testing_support::RunProgram(run);
+
+      EXPECT_EQ(result.output, command.says);
+      ExpectUnchanged(before, root.path());
+    }
+  }
+}
+
+// A file of the collected name here that is no copy in its own right: a link to the source, a
+// second name of the source's own file, or a link to an empty file elsewhere. Deleting the
+// source would leave a dangling link or no file at all: the source stays and is not counted.
+TEST(OneName, CopyThatIsNoFileOfItsOwnKeepsTheSource) {
+  struct NoCopy {
+    std::string label;
+    std::function<void(const fs::path& root)> make;
+  };
+  const std::vector<NoCopy> cases = {
+      {"a symbolic link to the source",
+       [](const fs::path& root) { fs::create_symlink("../src/E1.TXT", root / "dest" / "E1.TXT"); }},
+      {"a hard link to the source",
+       [](const fs::path& root) {
+         fs::create_hard_link(root / "src" / "E1.TXT", root / "dest" / "E1.TXT");
+       }},
+      {"a symbolic link to an empty file elsewhere",
+       [](const fs::path& root) {
+         WriteFile(root / "elsewhere", "");
+         fs::create_symlink("../elsewhere", root / "dest" / "E1.TXT");
+       }},
+  };
+  for (const NoCopy& c : cases) {
+    for (const Program& program : kBothPrograms) {
+      SCOPED_TRACE(c.label + " (" + program.name + ")");
+      TempDir root;
+      fs::create_directory(root.path() / "src");
+      fs::create_directory(root.path() / "dest");
+      WriteFile(root.path() / "src" / "E1.TXT", "");
+      WriteFile(root.path() / "src" / "E2.TXT", "");
+      WriteFile(root.path() / "src" / "DATA.TXT", "data");
+      c.make(root.path());
+      std::string source = (root.path() / "src").string();
+
+      RunResult result = RunMover(program, root.path() / "dest", source);
+
+      EXPECT_TRUE(fs::exists(root.path() / "src" / "E1.TXT"));
+      EXPECT_TRUE(fs::exists(fs::symlink_status(root.path() / "dest" / "E1.TXT")));
+      EXPECT_EQ(fs::file_size(root.path() / "dest" / "E1.TXT"), 0u);
+      EXPECT_FALSE(fs::exists(root.path() / "src" / "E2.TXT"));
+      EXPECT_TRUE(fs::exists(root.path() / "dest" / "E2.TXT"));
+      EXPECT_EQ(ReadFile(root.path() / "src" / "DATA.TXT"), "data");
+      EXPECT_TRUE(result.output.find(program.name + " has moved  1  files.") != std::string::npos)
+          << result.output;
     }
   }
 }
