@@ -37,6 +37,7 @@ using testing_support::WriteFile;
 using Faults = std::vector<std::string>;
 
 const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
+const std::string kLateData = "data written after the listing";
 
 // A test's tree: the current directory `here`, the source's directory seen at `view`, and
 // wherever its files really lie.
@@ -169,6 +170,60 @@ TEST(Routes, SourceOnAMountLosesNothing) {
       EXPECT_FALSE(after.contains(stage.source_files + "/EMPTY.TXT"));
       EXPECT_TRUE(after.contains("here/EMPTY.TXT"));
     }
+  }
+}
+
+// A foreign interpreter in COMSPEC: it has the real one run each command, and once the
+// listing is written it appends data to `written`, beneath the view the run works through.
+void WriteListingHook(const fs::path& script, const std::string& interpreter,
+                      const std::vector<fs::path>& written) {
+  std::string text = "#!/bin/sh\n'" + interpreter + "' \"$@\"\nstatus=$?\n";
+  text += "case \"$1\" in *\"> DIR1.LST\"*)\n";
+  for (const fs::path& file : written)
+    text += "  printf '%s' '" + kLateData + "' >> '" + file.string() + "'\n";
+  text += ";;\nesac\nexit $status\n";
+  WriteFile(script, text);
+  fs::permissions(script, fs::perms::owner_all);
+}
+
+// Through FUSE the kernel keeps each file's attributes for a while (bindfs: a second by
+// default; here for the whole run) and answers a plain look from them. Data written beneath
+// the view after the listing showed a file empty must still keep it: the look before each
+// delete asks the file system itself.
+TEST(Routes, DataWrittenBeneathAFuseViewAfterTheListingIsKept) {
+  constexpr int kFiles = 20;
+  for (const Program& program : kBothPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir root, view_point;
+    fs::create_directories(root.path() / "real" / "src");
+    fs::create_directories(root.path() / "here");
+    fs::create_directories(root.path() / "bin");
+    std::vector<fs::path> written;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "F" + std::to_string(100 + i) + ".TXT";
+      WriteFile(root.path() / "real" / "src" / name, "");
+      if (i % 2 == 0) written.push_back(root.path() / "real" / "src" / name);
+    }
+    WriteListingHook(root.path() / "bin" / "HOOK.COM",
+                     testing_support::BuiltProgram(program.interpreter), written);
+    Mounted view = Mounted::Bindfs(root.path() / "real", view_point.path(),
+                                   "attr_timeout=600,entry_timeout=600");
+    if (!view.ok()) GTEST_SKIP() << view.error();
+    Tree expected = SnapshotTree(root.path());
+    for (const fs::path& file : written) {
+      std::string path = fs::relative(file, root.path()).generic_string();
+      expected[path] = testing_support::WithContent(expected[path], kLateData);
+    }
+    std::string source = (view_point.path() / "src").string();
+
+    RunResult result =
+        RunMover(program, root.path() / "here", source,
+                 {"COMSPEC=" + testing_support::DosPathOf(root.path() / "bin" / "HOOK.COM")});
+
+    Tree after = SnapshotTree(root.path());
+    EXPECT_EQ(TreeFaults(expected, after, "real/src", "here"), Faults{});
+    EXPECT_EQ(result.output, FullReport(program, TargetOf(source), kFiles - written.size()));
+    EXPECT_EQ(result.exit_code, 0);
   }
 }
 

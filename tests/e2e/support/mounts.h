@@ -43,11 +43,14 @@ class Mounted {
   }
 
   // bindfs shows `source` at `target` through FUSE; changes made in `source` directly are
-  // never reported to an inotify watch on `target`.
-  static Mounted Bindfs(const std::filesystem::path& source, const std::filesystem::path& target) {
+  // never reported to an inotify watch on `target`. `options` go to FUSE as -o options
+  // ("attr_timeout=600": the kernel answers from its cache of attributes for that long).
+  static Mounted Bindfs(const std::filesystem::path& source, const std::filesystem::path& target,
+                        const std::string& options = "") {
     Mounted mounted(target);
-    mounted.RunFuse("/usr/bin/bindfs", "bindfs",
-                    {"--no-allow-other", source.string(), target.string()});
+    std::vector<std::string> args = {"--no-allow-other", source.string(), target.string()};
+    if (!options.empty()) args.insert(args.end(), {"-o", options});
+    mounted.RunFuse("/usr/bin/bindfs", "bindfs", std::move(args));
     return mounted;
   }
 

@@ -30,18 +30,33 @@ struct TreeEntry {
 };
 using Tree = std::map<std::string, TreeEntry>;  // path relative to the root, '/' between names
 
+inline constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+inline uint64_t HashOn(uint64_t hash, const char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  }
+  return hash;
+}
+
 inline uint64_t HashOfFile(const std::filesystem::path& path, uintmax_t& size) {
-  uint64_t hash = 14695981039346656037ull;
+  uint64_t hash = kHashStart;
   size = 0;
   std::ifstream in(path, std::ios::binary);
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    for (std::streamsize i = 0; i < in.gcount(); ++i) {
-      hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
-    }
+    hash = HashOn(hash, buffer, static_cast<size_t>(in.gcount()));
     size += static_cast<uintmax_t>(in.gcount());
   }
   return hash;
+}
+
+// `entry` as a regular file holding `content`: what a test expects where it wrote the file.
+inline TreeEntry WithContent(TreeEntry entry, const std::string& content) {
+  entry.kind = std::filesystem::file_type::regular;
+  entry.size = content.size();
+  entry.hash = HashOn(kHashStart, content.data(), content.size());
+  return entry;
 }
 
 // Every entry below `root`. The directories named in `not_into` (relative paths: a second view
