@@ -56,6 +56,12 @@ std::optional<DosError> ScriptedFailure(script::Service service, std::string_vie
 // --- Names ------------------------------------------------------------------------------------
 
 std::string JoinHost(const std::string& directory, std::string_view name);
+
+// The status of a host entry as its file system gives it now, never an answer the kernel kept
+// from an earlier look: on FUSE, NFS, SMB and 9p a plain stat may be answered from the kernel's
+// attribute cache (a file shown empty that holds data by now). A symbolic link itself unless
+// `follow_links`. False with errno set when there is no such entry.
+bool FreshStatus(const std::string& host_path, bool follow_links, struct stat& status);
 // A host path the DOS way: upper case, `\` separators, no drive and no leading backslash.
 std::string DosFormOfHostPath(std::string_view host_path);
 

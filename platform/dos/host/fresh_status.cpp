@@ -1,35 +1,80 @@
-#include "platform/dos/host/fresh_status.h"
-
+// Looks that the file system answers itself. statx with AT_STATX_FORCE_SYNC makes a file system
+// that caches attributes (FUSE, NFS, SMB, 9p) ask its server or daemon; a local file system
+// keeps its attributes current anyway and ignores the flag, at the cost of a plain stat. So one
+// call serves every file system and needs no test of which kind it is: a test by statfs would
+// cost a further call, and a network file system missing from its list would get a stale answer.
 #include <fcntl.h>
-#include <linux/stat.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-// The C library of the interpreter's build need not name what the kernel has long had.
-#ifndef AT_STATX_FORCE_SYNC
+#include <cerrno>
+
+#include "platform/dos/host/file_host.h"
+#include "platform/dos/host/fresh_status.h"
+
+// Not every C library declares statx (musl before 1.2.5): the kernel's own declaration.
+#if !defined(STATX_BASIC_STATS)
+#include <linux/stat.h>
+#endif
+#if !defined(AT_STATX_FORCE_SYNC)
 #define AT_STATX_FORCE_SYNC 0x2000
 #endif
 
 namespace dos::host {
+namespace {
+
+struct timespec TimeOf(const struct statx_timestamp& stamp) {
+  struct timespec time {};
+  time.tv_sec = stamp.tv_sec;
+  time.tv_nsec = stamp.tv_nsec;
+  return time;
+}
+
+void CopyStatus(const struct statx& fresh, struct stat& status) {
+  status = {};
+  status.st_dev = makedev(fresh.stx_dev_major, fresh.stx_dev_minor);
+  status.st_ino = fresh.stx_ino;
+  status.st_mode = fresh.stx_mode;
+  status.st_nlink = fresh.stx_nlink;
+  status.st_uid = fresh.stx_uid;
+  status.st_gid = fresh.stx_gid;
+  status.st_rdev = makedev(fresh.stx_rdev_major, fresh.stx_rdev_minor);
+  status.st_size = static_cast<off_t>(fresh.stx_size);
+  status.st_blksize = static_cast<blksize_t>(fresh.stx_blksize);
+  status.st_blocks = static_cast<blkcnt_t>(fresh.stx_blocks);
+  status.st_atim = TimeOf(fresh.stx_atime);
+  status.st_mtim = TimeOf(fresh.stx_mtime);
+  status.st_ctim = TimeOf(fresh.stx_ctime);
+}
+
+// A kernel without statx (before 4.11), or a sandbox that refuses it, has only the plain look.
+bool g_no_statx = false;
+
+}  // namespace
 
 bool FreshStatusAt(int directory_fd, const char* name, Links links, struct stat& status) {
-  struct statx answer {};
-  int flags = AT_STATX_FORCE_SYNC | (links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW);
-  // An empty name asks about the directory descriptor itself.
-  if (*name == '\0') flags |= AT_EMPTY_PATH;
-  if (syscall(SYS_statx, directory_fd, name, flags, STATX_BASIC_STATS, &answer) != 0) return false;
-  status = {};
-  status.st_dev = makedev(answer.stx_dev_major, answer.stx_dev_minor);
-  status.st_ino = answer.stx_ino;
-  status.st_mode = answer.stx_mode;
-  status.st_nlink = answer.stx_nlink;
-  status.st_uid = answer.stx_uid;
-  status.st_gid = answer.stx_gid;
-  status.st_size = static_cast<off_t>(answer.stx_size);
-  status.st_mtim.tv_sec = answer.stx_mtime.tv_sec;
-  status.st_mtim.tv_nsec = answer.stx_mtime.tv_nsec;
-  return true;
+  bool follow = links == Links::Followed;
+  if (!g_no_statx) {
+    struct statx fresh {};
+    unsigned flags = AT_STATX_FORCE_SYNC | (follow ? 0u : AT_SYMLINK_NOFOLLOW);
+    // An empty name asks about the directory descriptor itself.
+    if (*name == '\0') flags |= AT_EMPTY_PATH;
+    if (syscall(SYS_statx, directory_fd, name, flags, STATX_BASIC_STATS, &fresh) == 0) {
+      CopyStatus(fresh, status);
+      return true;
+    }
+    if (errno != ENOSYS && errno != EPERM) return false;
+    g_no_statx = true;
+  }
+  int flags = (follow ? 0 : AT_SYMLINK_NOFOLLOW) | (*name == '\0' ? AT_EMPTY_PATH : 0);
+  return fstatat(directory_fd, name, &status, flags) == 0;
+}
+
+bool FreshStatus(const std::string& host_path, bool follow_links, struct stat& status) {
+  return FreshStatusAt(AT_FDCWD, host_path.c_str(),
+                       follow_links ? Links::Followed : Links::NotFollowed, status);
 }
 
 }  // namespace dos::host

@@ -7,10 +7,8 @@ namespace dos::host {
 
 enum class Links : bool { NotFollowed, Followed };
 
-// fstatat with the file system asked: on FUSE, NFS, SMB and 9p a plain stat is answered from the
-// kernel's attribute cache, which can still call a file empty a second after data was written
-// into it there. The looks a delete depends on must not be. Local file systems answer as stat.
-// False, with errno set, when the entry cannot be looked at.
+// FreshStatus (file_host.h) relative to a directory descriptor: an empty name asks about the
+// descriptor itself. False, with errno set, when the entry cannot be looked at.
 bool FreshStatusAt(int directory_fd, const char* name, Links links, struct stat& status);
 
 }  // namespace dos::host

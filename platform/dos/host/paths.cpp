@@ -56,7 +56,7 @@ bool LookAt(const std::string& directory, std::string name, std::vector<Entry>& 
   // The directory's own "." and ".." are no entries of it.
   if (name == "." || name == "..") return false;
   Entry entry{std::move(name), {}};
-  if (lstat(JoinHost(directory, entry.name).c_str(), &entry.status) != 0) return false;
+  if (!FreshStatus(JoinHost(directory, entry.name), false, entry.status)) return false;
   found.push_back(std::move(entry));
   return true;
 }
