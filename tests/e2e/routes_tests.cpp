@@ -76,7 +76,7 @@ const std::vector<MountCase> kMountCases = {
            {"upper", "work"},
            Mounted::Overlay(root / "lower", root / "upper", root / "work", root / "view")};
      }},
-    {"FAT disk", false,
+    {"FAT disk", true,
      [](const fs::path& root, const fs::path& outside) {
        return MountStage{"view/src", {}, Mounted::FatImage(outside / "disk.img", root / "view")};
      }},
@@ -169,6 +169,47 @@ TEST(Routes, SourceOnAMountLosesNothing) {
       EXPECT_EQ(result.output, FullReport(program, TargetOf(source), 2));
       EXPECT_FALSE(after.contains(stage.source_files + "/EMPTY.TXT"));
       EXPECT_TRUE(after.contains("here/EMPTY.TXT"));
+    }
+  }
+}
+
+// A FAT disk ignores case: every spelling of a name finds its one entry, each with an inode
+// number of its own (fusefat). Twins are told from the directory's entries, so each file is one
+// name: the zero-byte files move in whatever case the disk keeps them, a long name stays
+// invisible, and the current directory on the disk works as well as the source.
+TEST(Routes, FatDiskInMixedCaseMovesEachFileOnce) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"e1.txt", ""},           {"E2.TXT", ""},       {"Mixed.Txt", ""},
+      {"longfilename.txt", ""}, {"data.bin", "data"}, {"Readme", "more data"}};
+  for (const Program& program : kBothPrograms) {
+    for (bool here_on_the_disk : {false, true}) {
+      SCOPED_TRACE(program.name + (here_on_the_disk ? ", current directory on the disk" : ""));
+      TempDir root, outside;
+      fs::create_directory(root.path() / "disk");
+      Mounted disk = Mounted::FatImage(outside.path() / "disk.img", root.path() / "disk");
+      if (!disk.ok()) GTEST_SKIP() << disk.error();
+      fs::create_directory(root.path() / "disk" / "src");
+      fs::path here = here_on_the_disk ? root.path() / "disk" / "here" : root.path() / "here";
+      fs::create_directory(here);
+      for (const auto& [name, content] : files)
+        WriteFile(root.path() / "disk" / "src" / name, content);
+      std::string here_files = here_on_the_disk ? "disk/here" : "here";
+      Tree before = SnapshotTree(root.path(), {});
+      std::string source = (root.path() / "disk" / "src").string();
+
+      RunResult result = RunMover(program, here, source);
+
+      Tree after = SnapshotTree(root.path(), {});
+      EXPECT_EQ(TreeFaults(before, after, "disk/src", here_files), Faults{});
+      EXPECT_EQ(result.output, FullReport(program, TargetOf(source), 3));
+      EXPECT_EQ(result.exit_code, 0);
+      for (const char* moved : {"e1.txt", "E2.TXT", "Mixed.Txt"}) {
+        EXPECT_FALSE(after.contains("disk/src/" + std::string(moved))) << moved;
+      }
+      EXPECT_TRUE(after.contains("disk/src/longfilename.txt"));
+      for (const char* copy : {"E1.TXT", "E2.TXT", "MIXED.TXT"}) {
+        EXPECT_TRUE(fs::exists(here / copy)) << copy;
+      }
     }
   }
 }
