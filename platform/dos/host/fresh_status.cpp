@@ -64,8 +64,7 @@ bool FreshStatus(const std::string& host_path, bool follow_links, struct stat& s
     if (errno != ENOSYS && errno != EPERM) return false;
     g_no_statx = true;
   }
-  return (follow_links ? stat(host_path.c_str(), &status) : lstat(host_path.c_str(), &status)) ==
-         0;
+  return (follow_links ? stat(host_path.c_str(), &status) : lstat(host_path.c_str(), &status)) == 0;
 }
 
 }  // namespace dos::host
