@@ -5,7 +5,8 @@
 // The rule, as a model of its own: a component, its padding dropped (trailing blanks of name and
 // extension, a full stop before an empty extension), names the one host entry equal to it
 // ignoring ASCII case; two such entries, or a padded text that as written equals another entry,
-// name nothing. Host names are never padded.
+// name nothing. Host names are never padded, and a component that holds a control character
+// names nothing.
 //
 // Input: a count byte, then per entry a kind byte, a parent byte and a name (a word of the
 // vocabulary below, or up to a dozen raw bytes); then a byte choosing how the path starts, and
@@ -79,6 +80,10 @@ const std::vector<std::string> kWords = {
     "X.Y.",
     "e .x",
     "E. ",
+    ". ",
+    ".. ",
+    " ..",
+    "s\rc",
 };
 constexpr size_t kMostEntries = 8;
 constexpr size_t kMostPath = 96;
@@ -181,7 +186,12 @@ Answer Of(Kind kind) {
 // What one component names in a host directory.
 Answer ModelComponent(const std::string& directory, std::string_view written) {
   std::string key = Padded(written);
-  if (key.empty() || key.find_first_of("*?") != std::string::npos) return {};
+  // No DOS name holds a wildcard or a control character.
+  if (key.empty() || key.find_first_of("*?") != std::string::npos ||
+      std::any_of(key.begin(), key.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    return {};
+  }
   std::vector<std::string> entries = EntriesOf(directory);
   std::vector<std::string> equal;  // equal to the padded text
   bool as_written = false;         // another entry equals the text as written
@@ -233,10 +243,14 @@ Answer ModelPath(const std::string& base, const std::vector<std::string>& compon
   for (size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];
     bool last = i + 1 == components.size();
-    // "." and ".." are steps, never entries' names. A text that pads to them (".. ", " ..")
-    // is taken for that step, or names nothing: either is one meaning.
+    // "." and ".." are steps, never entries' names. A text that pads to them (". ", ".. ",
+    // " ..") is that step, unless the text as written is itself an entry: then it could mean
+    // either, and names nothing.
     std::string padded = WithoutTrailingBlanks(component) == "." ? "." : Padded(component);
-    if (padded == "." || padded == "..") certain = certain && component == padded;
+    if ((padded == "." || padded == "..") && component != padded) {
+      struct stat entry;
+      if (lstat((directory + "/" + component).c_str(), &entry) == 0) return {};
+    }
     if (padded == ".") {
       if (last && !certain) return Answer{Kind::NothingOrEntry, directory, true, true};
       continue;

@@ -1,6 +1,7 @@
 // How the commands take DOS paths apart. Pure text work; the DOS layer resolves the rest.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,13 @@ bool HasWildcard(std::string_view text);
 // separator, or a directory (`is_directory`) means that directory's `*.*`; a last component with
 // no full stop and no wildcard gets `.*`, as DOS does; anything else is searched as written.
 std::string DirPattern(std::string_view spec, bool is_directory);
+
+// The file a redirection writes or reads, by DOS's rules for a file name. The last component's
+// name is cut to eight characters and its extension to three, as DOS cuts them
+// (LONGFILENAME.TXT is LONGFILE.TXT); a text that needs no cut stays as written, padding and
+// all, for the DOS layer to apply its own rules to. nullopt when the last component is no DOS
+// file name at all (a character no DOS name holds, a second full stop, no name before the
+// extension): such a text could only reach a host file that DOS does not see.
+std::optional<std::string> RedirectionFile(std::string_view target);
 
 }  // namespace interp

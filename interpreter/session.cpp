@@ -6,6 +6,7 @@
 
 #include "interpreter/del_command.h"
 #include "interpreter/dir_command.h"
+#include "interpreter/dos_path.h"
 #include "interpreter/messages.h"
 #include "interpreter/text.h"
 #include "platform/dos/files.h"
@@ -48,8 +49,10 @@ std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirect
                                         Output& console) {
   Streams streams;
   for (const Redirection& redirection : redirections) {
+    std::optional<std::string> file = RedirectionFile(redirection.file);
     if (redirection.kind == RedirectionKind::Input) {
-      dos::DosResult<dos::Handle> input = dos::Open(redirection.file, dos::OpenAccess::Read);
+      dos::DosResult<dos::Handle> input =
+          file ? dos::Open(*file, dos::OpenAccess::Read) : dos::DosError::FileNotFound;
       if (!input) {
         CloseStreams(streams);
         EmitLine(console, kFileNotFound);
@@ -60,9 +63,10 @@ std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirect
       streams.input = input.value();
       continue;
     }
-    dos::DosResult<dos::Handle> output = redirection.kind == RedirectionKind::Append
-                                             ? OpenForAppend(redirection.file)
-                                             : dos::Create(redirection.file, 0);
+    dos::DosResult<dos::Handle> output = !file ? dos::DosError::FileNotFound
+                                         : redirection.kind == RedirectionKind::Append
+                                             ? OpenForAppend(*file)
+                                             : dos::Create(*file, 0);
     CloseOutput(streams);
     streams.redirected = false;
     if (!output) {
@@ -72,7 +76,7 @@ std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirect
     }
     streams.output = output.value();
     streams.redirected = true;
-    streams.file = redirection.file;
+    streams.file = *file;
     streams.created = redirection.kind == RedirectionKind::Output;
   }
   return streams;

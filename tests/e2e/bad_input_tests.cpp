@@ -416,7 +416,9 @@ TEST(BadInput, TailOf127BytesIsTooLongForTheListingCommand) {
 }
 
 // Every character that either interpreter acts on, inside the source's own name: a delete
-// command cut at it would name the bystander directory "side" and empty it.
+// command cut at it would name the bystander directory "side" and empty it. A name with a
+// control character (NDOS's escape character Ctrl-X) is no DOS name at all: not found, before
+// any command is sent.
 TEST(BadInput, SourceNamedWithInterpreterCharactersDeletesOnlyItsOwnFiles) {
   for (const Program& program : {kPellaxo, kPelluxo}) {
     for (std::string name : {"side x", "side;x", "side,x", "side=x", "side^x", "side%x%",
@@ -429,6 +431,11 @@ TEST(BadInput, SourceNamedWithInterpreterCharactersDeletesOnlyItsOwnFiles) {
       Snapshot before = TakeSnapshot(sandbox.root.path());
       fs::path source = sandbox.root.path() / name;
       std::string output = RunIn(sandbox, program, {source.string()});
+      if (name.find('\x18') != std::string::npos) {
+        ExpectErrorReport(output, ReportHead(TargetOf(source.string())), program, "Path not found");
+        EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())), Changes{});
+        continue;
+      }
       EXPECT_EQ(Printable(output), Printable(FullReport(program, TargetOf(source.string()), 1)));
       EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())),
                 (Changes{"+ destdir/E.TXT", "- " + name + "/E.TXT"}));

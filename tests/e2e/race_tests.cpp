@@ -543,22 +543,25 @@ TEST(Race, SourceSwappedBeneathABindfsViewLosesNoData) {
 
 // ---- A copy removed between the create and the delete phase ----
 
-// When the last copy has been made, the helper removes three copies again before the delete
-// phase reaches them: their sources must stay, uncounted, or those names would exist nowhere.
+// When the last copy has been made, the helper removes the last three copies again before the
+// delete phase reaches them (the deletes of the other names leave it time to spare even on a
+// busy machine): their sources must stay, uncounted, or those names would exist nowhere.
+constexpr int kCopiesMade = 1000;
+
 TEST(Race, CopyRemovedBeforeItsDeleteKeepsTheSource) {
   const std::vector<std::string> removed = {
-      CreateName(kCheckedFiles - 3), CreateName(kCheckedFiles - 2), CreateName(kCheckedFiles - 1)};
+      CreateName(kCopiesMade - 3), CreateName(kCopiesMade - 2), CreateName(kCopiesMade - 1)};
   for (const Program& program : kBothPrograms) {
     SCOPED_TRACE(program.name);
     TempDir root;
     fs::create_directories(root.path() / "src");
     fs::create_directories(root.path() / "dest");
-    for (int i = 0; i < kCheckedFiles; ++i) WriteFile(root.path() / "src" / CreateName(i), "");
+    for (int i = 0; i < kCopiesMade; ++i) WriteFile(root.path() / "src" / CreateName(i), "");
     std::string source = (root.path() / "src").string();
     Snapshot before = TakeSnapshot(root.path());
 
     std::vector<std::string> args = {"change", (root.path() / "dest").string(),
-                                     CreateName(kCheckedFiles - 1)};
+                                     CreateName(kCopiesMade - 1)};
     for (const std::string& name : removed) {
       args.push_back("remove:" + (root.path() / "dest" / name).string());
     }
@@ -569,12 +572,12 @@ TEST(Race, CopyRemovedBeforeItsDeleteKeepsTheSource) {
     Snapshot after = TakeSnapshot(root.path());
     MoveCheck check = CheckOnlyMoves(before, after, "src", "dest");
     EXPECT_EQ(check.faults, Faults{});
-    EXPECT_EQ(check.moved, kCheckedFiles - 3);
+    EXPECT_EQ(check.moved, kCopiesMade - 3);
     for (const std::string& name : removed) {
       EXPECT_TRUE(after.contains("src/" + name)) << name;
       EXPECT_FALSE(after.contains("dest/" + name)) << name;
     }
-    EXPECT_EQ(PrintedCount(result.output, program), kCheckedFiles - 3) << result.output;
+    EXPECT_EQ(PrintedCount(result.output, program), kCopiesMade - 3) << result.output;
   }
 }
 

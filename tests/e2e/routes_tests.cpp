@@ -26,12 +26,14 @@ using testing_support::kPellaxo;
 using testing_support::kPelluxo;
 using testing_support::Mounted;
 using testing_support::Program;
+using testing_support::ReportHead;
 using testing_support::RunMover;
 using testing_support::RunResult;
 using testing_support::SnapshotTree;
 using testing_support::TargetOf;
 using testing_support::TempDir;
 using testing_support::Tree;
+using testing_support::TreeChangeTexts;
 using testing_support::TreeFaults;
 using testing_support::WriteFile;
 using Faults = std::vector<std::string>;
@@ -265,6 +267,159 @@ TEST(Routes, DataWrittenBeneathAFuseViewAfterTheListingIsKept) {
     EXPECT_EQ(TreeFaults(expected, after, "real/src", "here"), Faults{});
     EXPECT_EQ(result.output, FullReport(program, TargetOf(source), kFiles - written.size()));
     EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
+// A source at x<CR>..\MARK  TXT         0 (two host directories): in DOS form its path would end
+// "\X<CR>..\MARK  TXT         0", and a listing header " Directory of C:\...\X" would end at the
+// carriage return and go on as the line of a zero-byte file named ..\MARK.TXT, outside the
+// current directory.
+struct ControlCase {
+  std::string label;
+  std::function<void(const fs::path& root)> make;  // the tree: root/src, root/here at least
+  std::string executable;                          // the program started from here, if set
+  std::string message;                             // the error report, or "" for a whole run
+  std::string written = "src";                     // the source as the command tail names it
+};
+
+// No DOS path the host DOS hands out holds a byte below 20h, so none can forge a line of the
+// listing: a directory whose host path holds one, on the way or at its end, has no DOS form.
+// The current directory (47h) and the program's own directory are then not found; a canonical
+// name (60h) is not had, and the listing's header names the directory as the command wrote it.
+TEST(Routes, NoDosPathHandedOutHoldsAControlCharacter) {
+  auto source_files = [](const fs::path& directory) {
+    fs::create_directories(directory);
+    WriteFile(directory / "EMPTY.TXT", "");
+    WriteFile(directory / "DATA.BIN", "data");
+  };
+  const std::vector<ControlCase> cases = {
+      {"the source's real path",
+       [&](const fs::path& root) {
+         source_files(root / "x\r.." / "MARK  TXT         0");
+         fs::create_directory_symlink("x\r../MARK  TXT         0", root / "src");
+         fs::create_directory(root / "here");
+         // Found "already there, empty" by a create of ..\MARK.TXT, and then deleted.
+         WriteFile(root / "MARK.TXT", "");
+       },
+       "", ""},
+      {"the source's real path, the carriage return on the way",
+       [&](const fs::path& root) {
+         source_files(root / "x\r" / "a");
+         fs::create_directory_symlink("x\r/a", root / "src");
+         fs::create_directory(root / "here");
+       },
+       "", ""},
+      {"the current directory's path",
+       [&](const fs::path& root) {
+         source_files(root / "src");
+         fs::create_directories(root / "h\r..");
+         fs::create_directory_symlink("h\r..", root / "here");
+       },
+       "", "Path not found"},
+      // A carriage return would end the command tail; any other control character stays in it.
+      {"the source as written",
+       [&](const fs::path& root) {
+         source_files(root / "s\x01rc");
+         fs::create_directory(root / "here");
+       },
+       "", "Path not found", "s\x01rc"},
+      {"the program's own directory",
+       [&](const fs::path& root) {
+         source_files(root / "src");
+         fs::create_directory(root / "here");
+         fs::create_directory(root / "bin\r");
+       },
+       "bin\r", "Illegal function call"},
+  };
+  for (const ControlCase& c : cases) {
+    for (const Program& program : kBothPrograms) {
+      SCOPED_TRACE(c.label + " (" + program.name + ")");
+      TempDir root;
+      c.make(root.path());
+      std::string executable;
+      if (!c.executable.empty()) {
+        for (const std::string& file : {program.file, program.interpreter}) {
+          fs::copy_file(testing_support::BuiltProgram(file), root.path() / c.executable / file);
+        }
+        executable = (root.path() / c.executable / program.file).string();
+      }
+      Tree before = SnapshotTree(root.path());
+      std::string source = (root.path() / c.written).string();
+
+      RunResult result = RunMover(program, root.path() / "here", source, {}, executable);
+
+      Tree after = SnapshotTree(root.path());
+      fs::path real_source = fs::canonical(root.path() / c.written);
+      std::string source_files_at = fs::relative(real_source, root.path()).generic_string();
+      EXPECT_EQ(TreeFaults(before, after, source_files_at,
+                           fs::relative(fs::canonical(root.path() / "here"), root.path())),
+                Faults{});
+      if (c.message.empty()) {
+        EXPECT_EQ(result.output, FullReport(program, TargetOf(source), 1));
+        EXPECT_EQ(result.exit_code, 0);
+      } else {
+        testing_support::ExpectErrorReport(result.output, ReportHead(TargetOf(source)), program,
+                                           c.message);
+        EXPECT_EQ(TreeChangeTexts(before, after), Faults{});
+      }
+    }
+  }
+}
+
+struct DotsCase {
+  std::string label;
+  std::string entry;   // a host directory made in p/src, holding a zero-byte file of its own
+  std::string source;  // below the root
+  std::string moves;   // the directory whose files move, below the root; "" when refused
+};
+
+// ". " and ".. " are DOS's padded forms of "." and "..": the step, unless the text as written
+// is itself a host entry, which it could mean as well (as "src." beside "src"): then it names
+// nothing, and neither the parent's files nor those of the entry move.
+TEST(Routes, PaddedDotsAreStepsOnlyWhereNoEntryIsSpelledSo) {
+  const std::vector<DotsCase> cases = {
+      {"'.. ' with no such entry is the parent", "", "p/src/.. ", "p"},
+      {"'. ' with no such entry is the directory itself", "", "p/src/. ", "p/src"},
+      {"' ..' with no such entry is the parent", "", "p/src/ ..", "p"},
+      {"'.. ' beside a host directory '.. '", ".. ", "p/src/.. ", ""},
+      {"'. ' beside a host directory '. '", ". ", "p/src/. ", ""},
+      {"' ..' beside a host directory ' ..'", " ..", "p/src/ ..", ""},
+      {"'.. ' on the way beside a host directory '.. '", ".. ", "p/src/.. /src", ""},
+      {"'..  ' is the parent beside a host directory '.. '", ".. ", "p/src/..  ", "p"},
+  };
+  for (const DotsCase& c : cases) {
+    for (const Program& program : kBothPrograms) {
+      SCOPED_TRACE(c.label + " (" + program.name + ")");
+      TempDir root;
+      fs::create_directories(root.path() / "p" / "src");
+      fs::create_directory(root.path() / "here");
+      WriteFile(root.path() / "p" / "P1.TXT", "");
+      WriteFile(root.path() / "p" / "P2.TXT", "");
+      WriteFile(root.path() / "p" / "DATA.BIN", "data");
+      WriteFile(root.path() / "p" / "src" / "S1.TXT", "");
+      if (!c.entry.empty()) {
+        fs::create_directories(root.path() / "p" / "src" / c.entry / "src");
+        WriteFile(root.path() / "p" / "src" / c.entry / "E1.TXT", "");
+        WriteFile(root.path() / "p" / "src" / c.entry / "src" / "E2.TXT", "");
+      }
+      Tree before = SnapshotTree(root.path());
+      std::string source = (root.path() / c.source).string();
+
+      RunResult result = RunMover(program, root.path() / "here", source);
+
+      Tree after = SnapshotTree(root.path());
+      EXPECT_EQ(TreeFaults(before, after, c.moves, "here"), Faults{});
+      if (c.moves.empty()) {
+        testing_support::ExpectErrorReport(result.output, ReportHead(TargetOf(source)), program,
+                                           "Path not found");
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(TreeChangeTexts(before, after), Faults{});
+      } else {
+        size_t files = c.moves == "p" ? 2 : 1;
+        EXPECT_EQ(result.output, FullReport(program, TargetOf(source), files));
+        EXPECT_EQ(result.exit_code, 0);
+      }
+    }
   }
 }
 

@@ -140,11 +140,29 @@ bool NamesAnEntryAsWritten(const std::string& directory, const struct stat& iden
           !EntriesEqualTo(directory, identity, UpperAscii(trimmed)).empty());
 }
 
-// A component that cannot name a host entry: only padding, a wildcard, or one of the names every
-// host directory holds for itself and its parent.
+// A component that cannot name a host entry: only padding, a wildcard, a control character (no
+// DOS name holds one, so no DOS path handed out may: a carriage return in it would end a line of
+// a listing and start another), or one of the names every host directory holds for itself and
+// its parent.
 bool IsUnusableName(std::string_view normal_name) {
-  return normal_name.empty() || HasWildcards(normal_name) || normal_name == "." ||
-         normal_name == "..";
+  return normal_name.empty() || HasWildcards(normal_name) ||
+         std::any_of(normal_name.begin(), normal_name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }) ||
+         normal_name == "." || normal_name == "..";
+}
+
+// "." and ".." are steps of a walk, never names of entries, also padded (". ", ".. ", " .."). A
+// padded one whose text as written is itself a host entry (a directory called ".. ") could mean
+// that entry as well as the step, so it means neither, as any padded name would.
+enum class Step { None, Here, Up, Ambiguous };
+
+Step StepOf(const std::string& directory, std::string_view component) {
+  bool here = component.substr(0, component.find_last_not_of(' ') + 1) == ".";
+  if (!here && NormalForm(component) != "..") return Step::None;
+  Step step = here ? Step::Here : Step::Up;
+  if (component == "." || component == "..") return step;
+  struct stat status;
+  return FreshStatus(JoinHost(directory, component), false, status) ? Step::Ambiguous : step;
 }
 
 ResolvedPath DeviceAnswer(DeviceKind device) {
@@ -330,9 +348,14 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
     if (remember && last) RememberWalk(*start, prefix, walk);
-    // "." and ".." are steps, never names of entries, however they are padded (".. ").
-    if (component == ".") continue;
-    if (NormalForm(component) == "..") {
+    Step step = StepOf(walk.directory, component);
+    if (step == Step::Ambiguous) return last ? DosError::FileNotFound : DosError::PathNotFound;
+    // A padded step looked at the directory's entries: a remembered walk depends on them.
+    if (step != Step::None && component != "." && component != "..") {
+      walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+    }
+    if (step == Step::Here) continue;
+    if (step == Step::Up) {
       walk.directory = ParentOf(walk.directory);
       if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
       continue;
