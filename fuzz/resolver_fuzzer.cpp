@@ -8,9 +8,12 @@
 // name nothing. Host names are never padded, and a component that holds a control character
 // names nothing.
 //
-// Input: a count byte, then per entry a kind byte, a parent byte and a name (a word of the
-// vocabulary below, or up to a dozen raw bytes); then a byte choosing how the path starts, and
-// the path itself, raw bytes or vocabulary words.
+// The same on a FAT disk (fusefat), which ignores case: any spelling finds the one entry, and the
+// resolver must still tell twins only from the directory's own entries.
+//
+// Input: a byte choosing the disk (odd: the one that ignores case), a count byte, then per entry a
+// kind byte, a parent byte and a name (a word of the vocabulary below, or up to a dozen raw bytes);
+// then a byte choosing how the path starts, and the path itself, raw bytes or vocabulary words.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -289,20 +292,54 @@ struct Tree {
   std::vector<std::string> directories;  // host paths, base first
 };
 
+Tree MakeTree(const std::string& host_directory) {
+  Tree made;
+  made.base = fs::canonical(host_directory).string();
+  made.base_dos = made.base;
+  for (char& c : made.base_dos) c = c == '/' ? '\\' : UpperByte(c);
+  return made;
+}
+
 const Tree& TheTree() {
   // Never destroyed: the removal at exit still needs it.
   static const Tree* tree = [] {
-    auto* made_tree = new Tree;
-    Tree& made = *made_tree;
     char pattern[] = "/tmp/pell-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
-    made.base = fs::canonical(pattern).string();
-    made.base_dos = made.base;
-    for (char& c : made.base_dos) c = c == '/' ? '\\' : UpperByte(c);
+    auto* made = new Tree(MakeTree(pattern));
     std::atexit([] { fs::remove_all(TheTree().base); });
-    return made_tree;
+    return made;
   }();
   return *tree;
+}
+
+// A second tree on a file system that ignores case, as DOS disks do: a FAT image mounted with
+// fusefat, where every spelling of a name finds its one entry (each with an inode number of
+// its own) and no twin can be made. The rule is about the directory's entries, so the model
+// reads them as it does anywhere; only the lookups differ. Where the image cannot be made or
+// mounted (no root, no /dev/fuse, no dosfstools or fusefat), the fuzzer has the one tree.
+const Tree* CaseBlindTree() {
+  static const Tree* tree = []() -> const Tree* {
+    if (std::getenv("RESOLVER_FUZZER_NO_FAT") != nullptr || geteuid() != 0 ||
+        !fs::exists("/dev/fuse") || !fs::exists("/usr/sbin/mkfs.fat") ||
+        !fs::exists("/usr/bin/fusefat")) {
+      return nullptr;
+    }
+    char pattern[] = "/tmp/pell-fuzz-fat-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return nullptr;
+    std::string root = pattern;
+    fs::create_directory(root + "/disk");
+    std::string make = "/usr/sbin/mkfs.fat -C '" + root + "/image' 2048 >/dev/null 2>&1";
+    std::string mount =
+        "/usr/bin/fusefat -o rw+ '" + root + "/image' '" + root + "/disk' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0) return nullptr;
+    static std::string mounted = root;
+    std::atexit([] {
+      std::string unmount = "umount -l '" + mounted + "/disk' >/dev/null 2>&1";
+      if (std::system(unmount.c_str()) == 0) fs::remove_all(mounted);
+    });
+    return new Tree(MakeTree(root + "/disk"));
+  }();
+  return tree;
 }
 
 void ClearTree(const std::string& base) {
@@ -482,9 +519,12 @@ Answer NoDriveOrRoot(const std::string& path, const Tree&) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Tree& tree = TheTree();
-  ClearTree(tree.base);
   Reader in{data, size};
+  // An input whose first byte is odd plays on the disk that ignores case, when there is one.
+  bool case_blind = size > 0 && (data[0] & 1) != 0 && CaseBlindTree() != nullptr;
+  if (size > 0) in.Byte();
+  const Tree& tree = case_blind ? *CaseBlindTree() : TheTree();
+  ClearTree(tree.base);
   std::vector<std::string> directories = BuildTree(in, tree.base);
   std::string path = ReadPath(in, tree);
   // Relative paths start in the base; libFuzzer writes what it finds to the directory it was
