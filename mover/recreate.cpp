@@ -117,6 +117,14 @@ bool SourceIsStillTheEmptyFile(const RunState& state, std::string_view name) {
   return entry && (entry->attributes & dos::kAttrDirectory) == 0 && entry->size == 0;
 }
 
+// Whether a name that was not moved still has its file in the source: a file left there. A name
+// that no file of the source has (a header line that passed the test, a second entry of one
+// name) left nothing. Where the directory's text names another directory by now, the look cannot
+// tell, and the file counts as left.
+bool SourceStillStands(const RunState& state, std::string_view name) {
+  return !NamesTheListedDirectory(state) || SourceEntry(state.target_directory, name);
+}
+
 }  // namespace
 
 uint16_t RawModeInfo(uint16_t info) {
@@ -164,12 +172,15 @@ void RunCreatePhase(RunState& state) {
 
 void RunDeletePhase(RunState& state) {
   state.files_moved = 0;
+  state.files_left = false;
   size_t last = static_cast<size_t>(state.moved_count);
   for (size_t entry = 0; entry < last; ++entry) {
     const NameEntry& named = state.name_table[entry];
-    if (named.passed_over) continue;
     EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
-    if (!SourceIsStillTheEmptyFile(state, named.name)) continue;
+    if (named.passed_over || !SourceIsStillTheEmptyFile(state, named.name)) {
+      if (SourceStillStands(state, named.name)) state.files_left = true;
+      continue;
+    }
     std::optional<std::string> command =
         ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, named.name);
     // The create step refuses every name that cannot be written; this is its last line of defence.
@@ -183,6 +194,8 @@ void RunDeletePhase(RunState& state) {
     EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
     if (NamesTheListedDirectory(state) && !SourceEntry(state.target_directory, named.name)) {
       state.files_moved += 1;
+    } else {
+      state.files_left = true;
     }
   }
 }

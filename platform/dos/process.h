@@ -65,8 +65,15 @@ struct CodeAddress {
 };
 std::optional<CodeAddress> CodeAddressOf(const void* return_address);
 
-// 4Dh: the return code of the last child.
-uint8_t GetChildReturnCode();
+// 4Dh: how the last child ended. AH, its termination type: a normal end, Ctrl-C, a critical
+// error's abort (on the host DOS any signal but SIGINT), or terminate and stay resident; AL, its
+// return code.
+enum class TerminationType : uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
+struct ChildEnd {
+  TerminationType type = TerminationType::Normal;
+  uint8_t return_code = 0;
+};
+ChildEnd GetChildReturnCode();
 
 // 4Ch: end the process with a return code. 20h: DOS's old terminate, return code 0.
 [[noreturn]] void Terminate(uint8_t return_code);

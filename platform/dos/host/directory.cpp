@@ -75,6 +75,16 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
   return FileIdentity{std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)};
 }
 
+DosResult<FileIdentity> EntryIdentity(std::string_view path) {
+  DosResult<host::ResolvedPath> resolved = host::ResolveFully(path);
+  if (!resolved) return host::Fail(resolved.error());
+  if (!resolved->exists || resolved->is_directory || resolved->device != host::DeviceKind::None) {
+    return host::Fail(DosError::FileNotFound);
+  }
+  const struct stat& status = resolved->status;
+  return FileIdentity{std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)};
+}
+
 void ResetDisk() {
   // A scripted answer can only raise its critical error here; DOS reports nothing back.
   (void)host::ScriptedFailure(script::Service::ResetDisk);

@@ -31,12 +31,12 @@ Script& TheScript() {
   return script;
 }
 
-constexpr std::array<std::string_view, 21> kServiceNames = {
+constexpr std::array<std::string_view, 23> kServiceNames = {
     "open",        "create",           "read",          "write",         "close",
     "seek",        "delete",           "getattributes", "getdeviceinfo", "setdeviceinfo",
     "findmatches", "currentdirectory", "truename",      "resetdisk",     "exec",
     "resize",      "allocate",         "free",          "createnew",     "directoryidentity",
-    "bulkstorage"};
+    "bulkstorage", "childend",         "createunique"};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 

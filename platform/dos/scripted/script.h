@@ -43,6 +43,8 @@ enum class Service : uint8_t {
   CreateNew,
   DirectoryIdentity,
   BulkStorage,  // any error: the storage cannot grow, as when DOS has no memory left
+  ChildEnd,     // 4Dh after the child ran: the answer's number is the termination type (AH)
+  CreateUnique,
 };
 
 struct Answer {
