@@ -7,6 +7,7 @@
 #include "failure/ending.h"
 #include "failure/failure.h"
 #include "platform/dos/files.h"
+#include "platform/dos/process.h"
 
 namespace pell {
 namespace {
@@ -22,6 +23,7 @@ std::array<std::optional<ending::FileMade>, ending::kMaxFilesMade>& FilesMade() 
 // Removes the file when its name still means the file that was made; a file that another
 // process has put under that name since is not this run's, and stays.
 void RemoveIfStillMade(const ending::FileMade& made) {
+  dos::ForgetRemovalAtSignal(made.path);
   dos::DosResult<dos::FileIdentity> now = dos::EntryIdentity(made.path);
   if (now && now.value() == made.identity) (void)dos::Delete(made.path);
 }
@@ -35,6 +37,7 @@ void NoteFileMade(std::string_view path) {
   for (std::optional<ending::FileMade>& slot : FilesMade()) {
     if (!slot) {
       slot = ending::FileMade{std::string(path), identity.value()};
+      dos::RemoveWhenEndedBySignal(path);
       return;
     }
   }

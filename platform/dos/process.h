@@ -27,6 +27,12 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
 enum class NameChecks : uint8_t { Full, Preferred };
 void SetNameChecks(NameChecks checks);
 
+// The host ends a program on SIGTERM and SIGHUP, which DOS does not know. The files that every
+// other end of the program removes (`path`, a DOS path, while it is still the file it is now) go
+// with such an end as well; Forget takes one off again. Nothing on real DOS.
+void RemoveWhenEndedBySignal(std::string_view path);
+void ForgetRemovalAtSignal(std::string_view path);
+
 // The PSP's command tail from offset 81h: the tail's bytes followed by its carriage return.
 std::string_view CommandTail();
 

@@ -327,4 +327,56 @@ TEST(RunEnd, LostReportGivesExitStatusOne) {
   }
 }
 
+// SIGTERM or SIGHUP while the listing is written ends the program by the signal (no report),
+// and the claimed DIR1.LST goes with it, as with every other end; nothing else changed. The
+// interpreter (a foreign one that writes part of a listing and then waits) is left to finish.
+TEST(RunEnd, EndBySigtermOrSighupRemovesTheListingFile) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    for (const Program& program : kBothPrograms) {
+      SCOPED_TRACE(program.name + (signal_number == SIGTERM ? " SIGTERM" : " SIGHUP"));
+      Stage stage(3);
+      TempDir tools;
+      WriteFile(tools.path() / "SLOW",
+                "#!/bin/sh\ncase \"$1\" in\n  \"/C DIR \"*) printf 'PART' > DIR1.LST; sleep 2 ;;\n"
+                "esac\nexit 0\n");
+      fs::permissions(tools.path() / "SLOW", fs::perms::owner_all);
+      Snapshot before = TakeSnapshot(stage.root.path());
+      TempDir elsewhere;
+      fs::path output = elsewhere.path() / "OUT";
+      std::vector<std::string> env = testing_support::EnvironmentWith(
+          testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}),
+          {"COMSPEC=" + DosPathOf(tools.path() / "SLOW")});
+      std::vector<char*> envp;
+      for (std::string& entry : env) envp.push_back(entry.data());
+      envp.push_back(nullptr);
+      std::string path = BuiltProgram(program.file);
+      std::string argument = stage.source.string();
+      char* argv[] = {path.data(), argument.data(), nullptr};
+      std::string directory = stage.destination.string();
+      pid_t pid = fork();
+      if (pid == 0) {
+        setpgid(0, 0);
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || chdir(directory.c_str()) != 0) _exit(127);
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+      }
+      ASSERT_GT(pid, 0);
+      setpgid(pid, pid);
+      ASSERT_GT(InterpreterWritingTheListing(pid, stage.destination / "DIR1.LST"), 0);
+      kill(pid, signal_number);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      // The interpreter outlived its program; it is not waited for.
+      kill(-pid, SIGKILL);
+
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+      EXPECT_FALSE(fs::exists(stage.destination / "DIR1.LST"));
+      ExpectUnchanged(before, stage.root.path());
+    }
+  }
+}
+
 }  // namespace

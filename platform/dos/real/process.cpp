@@ -100,6 +100,10 @@ void StartProcess(int, char**, std::string_view) {
 // DOS names its files itself; there is nothing to choose.
 void SetNameChecks(NameChecks) {}
 
+// DOS ends no program by a signal.
+void RemoveWhenEndedBySignal(std::string_view) {}
+void ForgetRemovalAtSignal(std::string_view) {}
+
 std::string_view CommandTail() {
   return Process().tail;
 }
