@@ -53,8 +53,9 @@ std::variant<bool, ErrorNumber> SourceHoldsAFileMadeHere(std::string_view target
   dos::DosResult<std::vector<dos::FindEntry>> seen = dos::FindMatches(through_source);
   bool same = seen.ok() && seen.value().size() == 1;
   RemoveFileMade(path);
-  if (!closed)
+  if (!closed) {
     return RefusedTransferNumber(FileKind::DiskFile, version, ExtendedErrorCode(version));
+  }
   return same;
 }
 
@@ -169,6 +170,9 @@ void CollectZeroByteNames(RunState& state) {
   EnterStep(StepLocation(kStepCollect, 1));
   // A listing that is not whole ends the run as one that could not be written at all.
   if (!InterpreterRanToItsEnd()) RaiseError(ErrorNumber::FileNotFound);
+  // The source's own count is taken before the names are: the search's memory is given back
+  // before the NameTable grows, so a run never needs room for both at once.
+  size_t in_source = ZeroByteFilesInSource(state.target_directory);
   dos::DosResult<dos::Handle> opened = dos::Open(kListingFile, dos::OpenAccess::Read);
   if (!opened) RaiseError(ListingOpenErrorNumber(opened.error(), IsSharingOrLockViolation()));
   dos::Handle handle = opened.value();
@@ -202,11 +206,9 @@ void CollectZeroByteNames(RunState& state) {
   // The cross-check: the source holds more zero-byte files than the listing gave names when the
   // interpreter refused the command, wrote nothing into the claimed file, stopped part way, or
   // speaks the other dialect. Header and footer lines that pass the test only make the count
-  // larger, never smaller.
+  // larger, never smaller. Reported where the open is, as a listing that was never written.
   EnterStep(StepLocation(kStepCollect, 1));
-  if (ZeroByteFilesInSource(state.target_directory) > static_cast<size_t>(state.moved_count)) {
-    RaiseError(ErrorNumber::FileNotFound);
-  }
+  if (in_source > static_cast<size_t>(state.moved_count)) RaiseError(ErrorNumber::FileNotFound);
 }
 
 void RemoveListingFile(RunState& state) {
