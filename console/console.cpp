@@ -52,6 +52,7 @@ struct ConsoleState {
   bool cursor_hidden = false;
   bool screen_touched = false;  // written, or handed to an interpreter
   std::string glyphs;           // characters placed but not yet sent to the terminal
+  bool report_lost = false;     // a redirected write was refused or cut short
 };
 
 ScreenAtStart& AtStart() {
@@ -73,8 +74,10 @@ bool IsConsoleDevice(dos::Handle handle) {
 // --- Redirected ------------------------------------------------------------------------------
 
 void WriteByte(uint8_t byte) {
-  // A write that standard output does not take goes unnoticed: console output never fails.
-  (void)dos::Write(dos::kStandardOutput, &byte, 1);
+  // A write that standard output does not take does not stop the report; the run goes on as it
+  // would, and only its exit status says that the report was lost.
+  dos::DosResult<uint16_t> written = dos::Write(dos::kStandardOutput, &byte, 1);
+  if (!written || written.value() != 1) Console().report_lost = true;
 }
 
 void RedirectedLineEnd() {
@@ -267,6 +270,9 @@ void SettleConsoleMode() {
 
 ConsoleMode CurrentConsoleMode() { return Console().mode; }
 bool InputIsConsole() { return Console().input_is_console; }
+bool ReportWasLost() {
+  return Console().report_lost;
+}
 
 void PrintLine(std::string_view text) {
   PrintItem(text);

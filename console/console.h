@@ -44,6 +44,10 @@ void TakeConsoleBack();
 // the console's position and show it in its shape from the start. Prints nothing.
 void GiveScreenBack();
 
+// Whether a write to redirected standard output was refused or took fewer bytes than asked
+// (a full disk, a closed handle) since the program started: the report did not reach the user.
+bool ReportWasLost();
+
 // The error report writes its line ends straight to standard output; the console follows: the
 // column goes back to 1 and the row down by one, not below the last row of the text area.
 void NoteDirectLineEnd();

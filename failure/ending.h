@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "failure/failure.h"
+#include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 
 namespace pell::ending {
@@ -26,6 +28,13 @@ inline constexpr size_t kSlotCount = 3 + (dos::kVectorFloatLast - dos::kVectorFl
 // DOS gives a process 20 handles, so no more files than that can be open at once.
 inline constexpr size_t kMaxOpenFiles = 20;
 
+// The files the run makes for itself and must not leave behind: the probe and the listing file.
+inline constexpr size_t kMaxFilesMade = 2;
+struct FileMade {
+  std::string path;
+  dos::FileIdentity identity;  // what it was when made: a file that took its name since is kept
+};
+
 // Everything the ends of a run keep track of from the start checks on: where the run is, whether
 // an end has begun, what is open, what the strings take, what was taken over.
 struct EndState {
@@ -33,6 +42,7 @@ struct EndState {
   bool ending = false;                    // EndRun, RaiseError or RaiseFatal has begun
   bool critical_handler_running = false;  // vector 24h's rule is at work
   std::array<std::optional<dos::Handle>, kMaxOpenFiles> open_files{};
+  std::array<std::optional<FileMade>, kMaxFilesMade> files_made{};
   size_t string_bytes = 0;  // of the string area
   std::array<VectorSlot, kSlotCount> slots{};
   size_t slot_count = 0;
@@ -59,6 +69,8 @@ struct EndUnderWay {
 
 // Every end closes what the program still holds open, ignoring what DOS answers.
 void CloseOpenFiles();
+// Every end, after closing, removes the files the run made that are still its own.
+void RemoveFilesMade();
 
 // Saves a vector's old contents the first time and enters `ours` in it.
 void TakeOverVector(uint8_t number, dos::Vector ours);

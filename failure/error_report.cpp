@@ -14,10 +14,12 @@ namespace pell {
 namespace {
 
 constexpr size_t kModuleNameWidth = 8;
-// What the parent learns: 0 after a complete run, 1 after any failure, so that a caller such as
-// `pellaxo src && rmdir src` never goes on after a run that ended with a report.
+// What the parent learns: 0 after a complete run, 1 after any failure, 2 after a run that ended
+// normally but left collected files unmoved, so that a caller such as `pellaxo src && rmdir src`
+// never goes on after a run that did not do its whole job.
 constexpr uint8_t kCompleteRunExitCode = 0;
 constexpr uint8_t kFailureExitCode = 1;
+constexpr uint8_t kFilesLeftExitCode = 2;
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 // The pause before the key wait: a fixed count of idle passes, as the DOS build makes it.
 constexpr unsigned kPauseRounds = 200;
@@ -122,6 +124,7 @@ void RaiseError(ErrorNumber number) {
   WriteDirect(HexWord(location.offset));
   WriteDirectLineEnd();
   ending::CloseOpenFiles();
+  ending::RemoveFilesMade();
   if (CurrentConsoleMode() == ConsoleMode::Screen && InputIsConsole()) KeyPrompt();
   ending::GiveBackSystemState();
   dos::Terminate(kFailureExitCode);
@@ -134,16 +137,21 @@ void RaiseFatal(FatalMessage message) {
   WriteDirect(FatalText(message));
   WriteDirectLineEnd();
   ending::CloseOpenFiles();
+  ending::RemoveFilesMade();
   ending::GiveBackSystemState();
   dos::Terminate(kFailureExitCode);
 }
 
-void EndRun() {
+void EndRun(RunOutcome outcome) {
   FinishEndUnderWay();
   const ending::EndUnderWay end_under_way;
   ending::CloseOpenFiles();
+  ending::RemoveFilesMade();
   ending::GiveBackSystemState();
-  dos::Terminate(kCompleteRunExitCode);
+  // A report the user never got is no complete run, whatever it would have said.
+  uint8_t exit_code = outcome == RunOutcome::AllMoved ? kCompleteRunExitCode : kFilesLeftExitCode;
+  if (ReportWasLost()) exit_code = kFailureExitCode;
+  dos::Terminate(exit_code);
 }
 
 }  // namespace pell

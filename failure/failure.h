@@ -63,7 +63,12 @@ void SetModuleName(std::string_view program_name);
 
 [[noreturn]] void RaiseError(ErrorNumber number);
 [[noreturn]] void RaiseFatal(FatalMessage message);
-[[noreturn]] void EndRun();
+// How a run that reached its end went: every collected file moved (an empty directory
+// included), or some of them left where they were (a delete refused, a name passed over).
+enum class RunOutcome : uint8_t { AllMoved, FilesLeft };
+// The normal end. Its exit status: 0 when every collected file moved, 2 when some were left,
+// and 1 whatever the outcome when a write of the report did not reach standard output whole.
+[[noreturn]] void EndRun(RunOutcome outcome = RunOutcome::AllMoved);
 
 // Start checks 1 to 8, before the first step of the run.
 void RunStartChecks();
@@ -71,6 +76,13 @@ void RunStartChecks();
 // --- The program's open files: every end closes what is still open. -------------------------
 void NoteFileOpened(dos::Handle handle);
 void NoteFileClosed(dos::Handle handle);
+
+// --- The files the run makes for itself: every end removes them. ---------------------------
+// `path` was just made by this run (the probe of the current directory, the claimed listing
+// file): from now on every end removes it, as long as it is still the file made then.
+void NoteFileMade(std::string_view path);
+// Removes it now, the same way, and forgets it.
+void RemoveFileMade(std::string_view path);
 
 // --- Around a command-interpreter call ----------------------------------------------------------
 // Vectors, Ctrl-Break flag: give back what the start checks took over, and take it again.

@@ -1,4 +1,5 @@
-// Any name -> the full path the create step gives DOS, or the number of the rule that refuses it.
+// Any name -> the full path the create step gives DOS, always in the current directory, or the
+// number of the rule that refuses it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(static_cast<unsigned char>(c) >= 0x20 && !(c >= 'a' && c <= 'z'));
     }
     Require(PartsAreEightThree(*path));
+    // One name of the current directory: never a path to another one.
+    constexpr std::string_view kHere = "C:\\TMP\\DEST\\";
+    Require(path->starts_with(kHere));
+    Require(path->find_first_of("\\/:", kHere.size()) == std::string::npos);
+    Require(name.find_first_of("\\/") == std::string_view::npos);
   } else {
     int number = static_cast<int>(std::get<pell::ErrorNumber>(result));
     Require(number == 52 || number == 64 || number == 68);

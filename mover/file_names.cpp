@@ -97,6 +97,15 @@ std::vector<Part> DirectoryParts(std::string_view directory) {
   return parts;
 }
 
+// A collected name names one file in the current directory, and nothing else: a separator, a
+// drive or a name of full stops only ("..\\MARK", "/ETC/X", "C:X", "..", "...") would reach
+// another directory, so a listing that holds one (a foreign interpreter's, or a forged header
+// line) can never have a file made or deleted outside the current directory and the source.
+bool IsOneName(std::string_view name) {
+  if (name.find_first_of("\\/:") != std::string_view::npos) return false;
+  return name.find_first_not_of(kDot) != std::string_view::npos;
+}
+
 bool HasWildcard(std::string_view path) {
   return path.find_first_of("*?") != std::string_view::npos;
 }
@@ -107,6 +116,7 @@ std::variant<std::string, ErrorNumber> CompleteFileName(std::string_view name, c
                                                         const CurrentDirectoryOf& directory_of) {
   if (name.empty()) return ErrorNumber::BadFileNameOrNumber;
   if (NamesDevice(name)) return ErrorNumber::DeviceUnavailable;
+  if (!IsOneName(name)) return ErrorNumber::BadFileName;
 
   char drive = current_drive;
   if (name.size() >= 2 && name[1] == ':') {

@@ -1,10 +1,12 @@
 #include "mover/listing.h"
 
+#include <variant>
 #include <vector>
 
 #include "failure/failure.h"
 #include "mover/command_text.h"
 #include "platform/dos/files.h"
+#include "platform/dos/process.h"
 #include "shell/run_command.h"
 
 namespace pell {
@@ -27,6 +29,80 @@ std::string_view Columns(std::string_view line, size_t first, size_t count) {
 bool ListingFileExists() {
   dos::DosResult<std::vector<dos::FindEntry>> found = dos::FindMatches(kListingFile);
   return found.ok() && !found.value().empty();
+}
+
+constexpr uint8_t kOrdinaryFile = 0;
+constexpr std::string_view kCurrentDirectory = ".\\";
+
+// Whether the source, looked at through its own path, holds the file just made here. A view of
+// the current directory through FUSE, an overlay or a network file system has numbers of its
+// own, so equal identities are only the quick answer; a file that appears through both paths is
+// the sure one. The file has a name that DOS made up and is removed again at once, by every
+// end of the run as well: nothing of it stays.
+std::variant<bool, ErrorNumber> SourceHoldsAFileMadeHere(std::string_view target_directory) {
+  dos::DosVersion version = dos::GetVersion();
+  dos::DosResult<dos::UniqueFile> made = dos::CreateUnique(kCurrentDirectory, kOrdinaryFile);
+  if (!made) return CreateErrorNumber(made.error(), version, ExtendedErrorCode(version));
+  const std::string& path = made->path;
+  NoteFileOpened(made->handle);
+  NoteFileMade(path);
+  dos::DosResult<void> closed = dos::Close(made->handle);
+  NoteFileClosed(made->handle);
+  std::string through_source(target_directory);
+  through_source.append(path.substr(path.find_last_of('\\') + 1));
+  dos::DosResult<std::vector<dos::FindEntry>> seen = dos::FindMatches(through_source);
+  bool same = seen.ok() && seen.value().size() == 1;
+  RemoveFileMade(path);
+  if (!closed) {
+    return RefusedTransferNumber(FileKind::DiskFile, version, ExtendedErrorCode(version));
+  }
+  return same;
+}
+
+// The claim: DIR1.LST is made here, empty, before the listing command, so that a second run in
+// this directory meets a file that already exists instead of reading this run's listing. Every
+// end removes it while it is still the file made here. DOS before 3.0 has only the create that
+// truncates; there the guard has just seen that no DIR1.LST stands here.
+void ClaimListingFile() {
+  dos::DosVersion version = dos::GetVersion();
+  bool create_new = IsDos3OrLater(version);
+  dos::DosResult<dos::Handle> claimed = create_new ? dos::CreateNew(kListingFile, kOrdinaryFile)
+                                                   : dos::Create(kListingFile, kOrdinaryFile);
+  if (!claimed) {
+    if (claimed.error() == dos::DosError::FileExists) RaiseError(ErrorNumber::FileAlreadyExists);
+    RaiseError(CreateErrorNumber(claimed.error(), version, ExtendedErrorCode(version)));
+  }
+  NoteFileOpened(claimed.value());
+  NoteFileMade(kListingFile);
+  dos::DosResult<void> closed = dos::Close(claimed.value());
+  NoteFileClosed(claimed.value());
+  if (!closed) RaiseRefusedTransfer(FileKind::DiskFile);
+}
+
+// The listing is whole only when the interpreter that wrote it ran to its own end: one broken
+// off by Ctrl-C or ended after a critical error (on the host, by any signal) may have written
+// part of it, and left it there.
+bool InterpreterRanToItsEnd() {
+  return dos::GetChildReturnCode().type == dos::TerminationType::Normal;
+}
+
+// The zero-byte files of the source as the program's own search sees them, with the attributes
+// the listing command asks for: no directory, hidden or system entry.
+size_t ZeroByteFilesInSource(std::string_view target_directory) {
+  constexpr uint8_t kNotListed =
+      dos::kAttrDirectory | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrVolume;
+  std::string pattern(target_directory);
+  pattern.append("*.*");
+  size_t count = 0;
+  (void)dos::ForEachMatch(
+      pattern,
+      [](const dos::FindEntry& entry, void* context) {
+        if ((entry.attributes & kNotListed) == 0 && entry.size == 0) {
+          ++*static_cast<size_t*>(context);
+        }
+      },
+      &count);
+  return count;
 }
 
 }  // namespace
@@ -61,6 +137,12 @@ std::optional<ErrorNumber> ListingGuardError(RunState& state) {
   // remove it: the run would destroy what it was meant to move. Compared as directories, not
   // as spellings, so that a link or a second mount of the same directory is seen through.
   if (source.value() == here.value()) return ErrorNumber::SourceIsCurrentDirectory;
+  // DOS before 3.0 cannot make up a name: the identity is the whole answer there.
+  if (IsDos3OrLater(dos::GetVersion())) {
+    std::variant<bool, ErrorNumber> seen = SourceHoldsAFileMadeHere(state.target_directory);
+    if (ErrorNumber* refused = std::get_if<ErrorNumber>(&seen)) return *refused;
+    if (std::get<bool>(seen)) return ErrorNumber::SourceIsCurrentDirectory;
+  }
   if (ListingFileExists()) return ErrorNumber::FileAlreadyExists;
   state.source_identity = source.value();
   return std::nullopt;
@@ -78,6 +160,7 @@ void RunListingCommand(RunState& state) {
   if (std::optional<ErrorNumber> refused = fits ? ListingGuardError(state) : std::nullopt) {
     RaiseError(*refused);
   }
+  if (fits) ClaimListingFile();
   state.command_text = std::move(*command);
   EnterStep(StepLocation(kStepListing, 2));
   RunCommand(state.command_text);
@@ -85,6 +168,11 @@ void RunListingCommand(RunState& state) {
 
 void CollectZeroByteNames(RunState& state) {
   EnterStep(StepLocation(kStepCollect, 1));
+  // A listing that is not whole ends the run as one that could not be written at all.
+  if (!InterpreterRanToItsEnd()) RaiseError(ErrorNumber::FileNotFound);
+  // The source's own count is taken before the names are: the search's memory is given back
+  // before the NameTable grows, so a run never needs room for both at once.
+  size_t in_source = ZeroByteFilesInSource(state.target_directory);
   dos::DosResult<dos::Handle> opened = dos::Open(kListingFile, dos::OpenAccess::Read);
   if (!opened) RaiseError(ListingOpenErrorNumber(opened.error(), IsSharingOrLockViolation()));
   dos::Handle handle = opened.value();
@@ -114,12 +202,22 @@ void CollectZeroByteNames(RunState& state) {
   dos::DosResult<void> closed = dos::Close(handle);
   NoteFileClosed(handle);
   if (!closed) RaiseRefusedTransfer(FileKind::DiskFile);
+
+  // The cross-check: the source holds more zero-byte files than the listing gave names when the
+  // interpreter refused the command, wrote nothing into the claimed file, stopped part way, or
+  // speaks the other dialect. Header and footer lines that pass the test only make the count
+  // larger, never smaller. Reported where the open is, as a listing that was never written.
+  EnterStep(StepLocation(kStepCollect, 1));
+  if (in_source > static_cast<size_t>(state.moved_count)) RaiseError(ErrorNumber::FileNotFound);
 }
 
 void RemoveListingFile(RunState& state) {
   EnterStep(StepLocation(kStepRemoveListing, 1));
   state.command_text = RemoveListingCommand();
   RunCommand(state.command_text);
+  // What the interpreter did not delete of the claimed file goes now; a DIR1.LST that another
+  // run has made since is not this run's.
+  RemoveFileMade(kListingFile);
 }
 
 }  // namespace pell

@@ -144,6 +144,14 @@ bool DeleteSource(RunState& state, std::string_view name) {
   return SourceIsGone(state, path);
 }
 
+// Whether a name that was not moved still has its file in the source: a file left there. A name
+// that no file of the source has (a header line that passed the test, a second entry of one
+// name) left nothing. Where the directory's text names another directory by now, the look cannot
+// tell, and the file counts as left.
+bool SourceStillStands(const RunState& state, std::string_view name) {
+  return !SourceIsGone(state, SourcePath(state, name));
+}
+
 }  // namespace
 
 uint16_t RawModeInfo(uint16_t info) {
@@ -191,11 +199,15 @@ void RunCreatePhase(RunState& state) {
 
 void RunDeletePhase(RunState& state) {
   state.files_moved = 0;
+  state.files_left = false;
   size_t last = static_cast<size_t>(state.moved_count);
   for (size_t entry = 0; entry < last; ++entry) {
     const NameEntry& named = state.name_table[entry];
-    if (named.passed_over) continue;
-    if (DeleteSource(state, named.name)) state.files_moved += 1;
+    if (!named.passed_over && DeleteSource(state, named.name)) {
+      state.files_moved += 1;
+    } else if (SourceStillStands(state, named.name)) {
+      state.files_left = true;
+    }
   }
 }
 

@@ -36,7 +36,7 @@ void RunSequence(RunState& state) {
   PrintLine(" files.");
   PrintLine("Thanks for using a tolvane product");
   EnterStep(StepLocation(kStepEnd));
-  EndRun();
+  EndRun(state.files_left ? RunOutcome::FilesLeft : RunOutcome::AllMoved);
 }
 
 void RunProgram(Deliverable deliverable) {

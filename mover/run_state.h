@@ -34,6 +34,9 @@ struct RunState {
   // The names really moved: the empty file stands here and the source was gone after its delete
   // command. This is the number the count line prints.
   float files_moved = 0;
+  // Whether a collected file still stands in the source after the delete phase (its delete
+  // refused, its name passed over, its source changed): the run did not do its whole job.
+  bool files_left = false;
   // The source directory as the listing saw it: a delete goes out only for a file that still
   // stands in this very directory, however its path is spelled by then.
   dos::FileIdentity source_identity;

@@ -68,6 +68,7 @@ std::string UsageText(const ProgramFacts& program) {
              "It has " + std::string(program.interpreter) +
                  " list the source into DIR1.LST, creates an empty file here",
              "for each zero-byte file listed and has the interpreter delete that source file.",
+             "Exit status: 0 every file moved, 2 some left in the source, 1 an error.",
              "",
 #ifdef PELL_GNU_OPTIONS
              "  " + command + " /?, --help   this text",

@@ -42,6 +42,15 @@ DosResult<Handle> Create(std::string_view path, uint8_t attributes);
 // name is taken, so that nothing that stands there is ever truncated. A name that two host
 // entries could mean, or that something other than a file holds, is AccessDenied for both.
 DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes);
+// 5Ah (DOS 3.0 and later): create a file under a name that DOS makes up, one that no entry of
+// the directory has, and open it for read and write. `directory` is the directory's path ending
+// in a backslash (".\\" for the current directory); the answer is the handle and the whole path,
+// the directory as given followed by the name made.
+struct UniqueFile {
+  Handle handle = 0;
+  std::string path;
+};
+DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes);
 // 3Fh, 40h: a count of zero for Write writes nothing (it does not truncate here).
 DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count);
 DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count);
@@ -102,6 +111,9 @@ struct FileIdentity {
 };
 // PathNotFound when the path names no directory (missing, ambiguous, or a file).
 DosResult<FileIdentity> DirectoryIdentity(std::string_view path);
+// The same for a file: FileNotFound when the path names no file (missing, ambiguous, a
+// directory or a device).
+DosResult<FileIdentity> EntryIdentity(std::string_view path);
 
 // What the look before a delete learns of one file, in one answer, and on a file system that
 // caches (FUSE, NFS, SMB, 9p) from the file system itself rather than from a cache of the kernel.

@@ -18,6 +18,12 @@ namespace dos {
 // executable, so that a fresh install runs out of the box.
 void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
 
+// The host ends a program on SIGTERM and SIGHUP, which DOS does not know. The files that every
+// other end of the program removes (`path`, a DOS path, while it is still the file it is now) go
+// with such an end as well; Forget takes one off again. Nothing on real DOS.
+void RemoveWhenEndedBySignal(std::string_view path);
+void ForgetRemovalAtSignal(std::string_view path);
+
 // The PSP's command tail from offset 81h: the tail's bytes followed by its carriage return.
 std::string_view CommandTail();
 
@@ -64,8 +70,15 @@ struct CodeAddress {
 };
 std::optional<CodeAddress> CodeAddressOf(const void* return_address);
 
-// 4Dh: the return code of the last child.
-uint8_t GetChildReturnCode();
+// 4Dh: how the last child ended. AH, its termination type: a normal end, Ctrl-C, a critical
+// error's abort (on the host DOS any signal but SIGINT), or terminate and stay resident; AL, its
+// return code.
+enum class TerminationType : uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
+struct ChildEnd {
+  TerminationType type = TerminationType::Normal;
+  uint8_t return_code = 0;
+};
+ChildEnd GetChildReturnCode();
 
 // 4Ch: end the process with a return code. 20h: DOS's old terminate, return code 0.
 [[noreturn]] void Terminate(uint8_t return_code);

@@ -103,10 +103,9 @@ TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
                                   "  at address "))
         << cases[i].label;
     EXPECT_EQ(results[i].dos_level, 1) << cases[i].label;
-    // Nothing created, nothing deleted; the listing, which was being read, stays.
-    Tree after = results[i].dos_after;
-    after.erase("DEST/DIR1.LST");
-    EXPECT_EQ(after, results[i].before) << cases[i].label;
+    // Nothing created, nothing deleted; the listing, which was being read, went with the end,
+    // so that the next run in that directory does not meet "File already exists".
+    EXPECT_EQ(results[i].dos_after, results[i].before) << cases[i].label;
   }
 }
 

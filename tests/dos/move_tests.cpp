@@ -73,7 +73,8 @@ TEST(DosMove, MixOfNames_BothPrograms) {
                   return CaseOf(program, "mix of names", kFiles);
                 }),
                 [](const PairedCase& c, const PairedResult& result) {
-                  ExpectCompleteLikeLinux(c, result);
+                  // KEEP.TXT is passed over: a file with data stands here.
+                  ExpectFilesLeftLikeLinux(c, result);
                   for (const char* moved : {"README", "A^B.TXT", "100%.DAT", "R&D.TXT", "%PATH%"}) {
                     ExpectMoved(result, moved);
                   }

@@ -85,6 +85,34 @@ TEST(DosRefusal, ReportLikeLinux_ErrorLevelOne_NothingChanged) {
   });
 }
 
+// An interpreter whose listing names fewer zero-byte files than the source holds: DOSBox's own
+// shell, whose DIR refuses /A:-D-H-S, and the stand-in of the other dialect. The program's own
+// search of the source sees it, and the run ends with "File not found", ERRORLEVEL 1, before
+// anything is made; the claimed DIR1.LST goes with the end. No Linux run has these
+// interpreters, so the DOS run is judged on its own: its report up to the error is the Linux
+// report's head.
+TEST(DosRefusal, ListingNotWhole_FileNotFound_ErrorLevelOne) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    const DosProgram& other = program.name == kPellaxo.name ? kPelluxo : kPellaxo;
+    for (const auto& [label, comspec] :
+         {std::pair{std::string("DOSBox's own shell"), std::string("Z:\\COMMAND.COM")},
+          std::pair{std::string("the other dialect's stand-in"), "D:\\" + other.interpreter}}) {
+      PairedCase c = CaseOf(program, label, {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}});
+      c.comspec = comspec;
+      cases.push_back(c);
+    }
+  }
+  CheckEachCase(cases, [](const PairedCase& c, const PairedResult& result) {
+    EXPECT_THAT(result.dos_report, HasSubstr("FINDING 0-Byte Files.  This may take a while."));
+    EXPECT_THAT(result.dos_report,
+                HasSubstr("\r\nFile not found in module " + c.program.name + "  at address "));
+    EXPECT_EQ(result.dos_level, 1);
+    EXPECT_EQ(result.dos_after, result.before);
+  });
+}
+
 // A source that does not exist ends the run with "Path not found", as on Linux, and leaves
 // the destination as it was.
 TEST(DosRefusal, MissingSource_MovesNothingLikeLinux) {

@@ -109,7 +109,8 @@ std::string Fill(std::string text, const fs::path& root) {
 
 // Started in the destination, COMSPEC unset: the interpreter beside the program runs.
 std::string RunIn(const Sandbox& sandbox, const Program& program,
-                  const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+                  const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                  testing_support::Left left = testing_support::Left::None) {
   testing_support::ProgramRun run;
   run.path = BuiltProgram(program.file);
   run.args = args;
@@ -117,7 +118,7 @@ std::string RunIn(const Sandbox& sandbox, const Program& program,
   run.environment = testing_support::EnvironmentWith(
       testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}), env);
   testing_support::RunResult result = RunProgram(run);
-  EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output))
+  EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output, left))
       << result.error_output;
   EXPECT_EQ(result.error_output, "");
   return result.output;
@@ -449,8 +450,8 @@ TEST(BadInput, UndeletableSourceKeepsItsFilesAndTheRunGoesOn) {
   for (const Program& program : {kPellaxo, kPelluxo}) {
     Sandbox sandbox;
     Snapshot before = TakeSnapshot(sandbox.root.path());
-    std::string output =
-        RunIn(sandbox, program, {sandbox.source.string()}, {"PELL_SCRIPTED_DOS=delete@srcdir=5"});
+    std::string output = RunIn(sandbox, program, {sandbox.source.string()},
+                               {"PELL_SCRIPTED_DOS=delete@srcdir=5"}, testing_support::Left::Files);
     std::string target = TargetOf(sandbox.source.string());
     EXPECT_EQ(output, ReportHead(target) + std::string(kFinding) + std::string(kMoving) +
                           std::string(kDeleting) + "Access denied\r\nAccess denied\r\n" +
@@ -460,18 +461,35 @@ TEST(BadInput, UndeletableSourceKeepsItsFilesAndTheRunGoesOn) {
   }
 }
 
-// No delete at all succeeds: the listing file stays too, and says so in its own place.
+// The file DOS named for the look at the current directory (eight hexadecimal digits), as
+// "(probe)", so that a test can expect it where a scripted DOS refuses its removal.
+Changes WithProbeNamed(Changes changes) {
+  for (std::string& change : changes) {
+    size_t slash = change.rfind('/');
+    std::string name = change.substr(slash + 1);
+    if (name.size() == 8 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+      change = change.substr(0, slash + 1) + "(probe)";
+    }
+  }
+  std::sort(changes.begin(), changes.end());
+  return changes;
+}
+
+// No delete at all succeeds: the listing file stays too, and says so in its own place; so does
+// the file made to look at the current directory through the source, whose removal DOS refuses
+// as well.
 TEST(BadInput, NothingDeletableLeavesTheListingFileAsWell) {
   Sandbox sandbox;
   Snapshot before = TakeSnapshot(sandbox.root.path());
-  std::string output =
-      RunIn(sandbox, kPelluxo, {sandbox.source.string()}, {"PELL_SCRIPTED_DOS=delete=5"});
+  std::string output = RunIn(sandbox, kPelluxo, {sandbox.source.string()},
+                             {"PELL_SCRIPTED_DOS=delete=5"}, testing_support::Left::Files);
   std::string target = TargetOf(sandbox.source.string());
   EXPECT_EQ(output, ReportHead(target) + std::string(kFinding) + "Access denied\r\n" +
                         std::string(kMoving) + std::string(kDeleting) +
                         "Access denied\r\nAccess denied\r\n" + ReportTail(kPelluxo, 0));
-  EXPECT_EQ(Difference(before, TakeSnapshot(sandbox.root.path())),
-            (Changes{"+ destdir/B.TXT", "+ destdir/DIR1.LST (data)", "+ destdir/EMPTY.TXT"}));
+  EXPECT_EQ(WithProbeNamed(Difference(before, TakeSnapshot(sandbox.root.path()))),
+            (Changes{"+ destdir/(probe)", "+ destdir/B.TXT", "+ destdir/DIR1.LST (data)",
+                     "+ destdir/EMPTY.TXT"}));
 }
 
 // The interpreter cannot write the listing: the program finds no listing file to read.

@@ -97,10 +97,19 @@ struct Findings {
   int copied = 0;   // zero-byte files standing in the destination
   int deleted = 0;  // zero-byte files gone from the source
   bool listing_left = false;
+  bool probe_left = false;
 };
 
+// The empty file a run makes, under a name of eight hexadecimal digits that DOS makes up, to
+// see whether the source is the current directory. It lives for a few calls only; a kill in
+// between leaves it, as it leaves the listing file.
+bool IsProbeName(const std::string& name) {
+  return name.size() == 8 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
 // Every zero-byte file stands in the source, the destination or both; every other entry is
-// as it was; the destination holds nothing but empty copies and perhaps the listing file.
+// as it was; the destination holds nothing but empty copies and perhaps the listing file and
+// the probe.
 Findings CheckStage(const Stage& stage, const Snapshot& before) {
   Findings found;
   Snapshot after = TakeSnapshot(stage.root.path());
@@ -127,6 +136,12 @@ Findings CheckStage(const Stage& stage, const Snapshot& before) {
     if (before.contains(path)) continue;
     if (path == "dest/" + std::string(kListingFile)) {
       found.listing_left = true;
+      continue;
+    }
+    std::string name = fs::path(path).filename().string();
+    if (fs::path(path).parent_path() == "dest" && IsProbeName(name) && entry.content.empty()) {
+      EXPECT_FALSE(found.probe_left) << "a second probe " << path;
+      found.probe_left = true;
       continue;
     }
     bool is_copy = zero.contains("src/" + fs::path(path).filename().string()) &&
@@ -211,10 +226,13 @@ Clock::duration FullRun(const Program& program) {
   return took;
 }
 
-// The run after a kill: the leftover listing file is the user's to remove, then the program
-// moves whatever the killed run left in the source.
+// The run after a kill: the leftover listing file (and probe) are the user's to remove, then the
+// program moves whatever the killed run left in the source.
 void FinishTheJob(const Program& program, const Stage& stage, const Snapshot& before) {
   fs::remove(stage.destination / kListingFile);
+  for (const std::string& name : ListNames(stage.destination)) {
+    if (IsProbeName(name)) fs::remove(stage.destination / name);
+  }
   size_t remaining = 0;
   for (const std::string& name : stage.zero_names) remaining += fs::exists(stage.source / name);
   testing_support::ProgramRun run;

@@ -41,7 +41,8 @@ struct Stage {
 };
 
 std::string RunMover(const Program& program, const fs::path& working_directory,
-                     const std::string& argument, std::vector<std::string> extra_environment = {}) {
+                     const std::string& argument, std::vector<std::string> extra_environment = {},
+                     testing_support::Left left = testing_support::Left::None) {
   testing_support::ProgramRun run;
   run.path = BuiltProgram(program.file);
   run.args = {argument};
@@ -50,7 +51,7 @@ std::string RunMover(const Program& program, const fs::path& working_directory,
   run.environment = testing_support::EnvironmentWith(
       testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}), extra_environment);
   testing_support::RunResult result = RunProgram(run);
-  EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output))
+  EXPECT_EQ(result.exit_code, testing_support::ExitCodeOfReport(result.output, left))
       << result.output << result.error_output;
   return result.output;
 }
@@ -182,7 +183,8 @@ TEST_P(MoveBoth, NonEmptyFileHereIsLeftAndItsSourceKept) {
   Stage stage;
   MakeFiles(stage.source, {{"EMPTY.TXT", ""}, {"OTHER.TXT", ""}});
   MakeFiles(stage.destination, {{"EMPTY.TXT", "precious"}});
-  std::string output = RunMover(GetParam(), stage.destination, stage.source.string());
+  std::string output = RunMover(GetParam(), stage.destination, stage.source.string(), {},
+                                testing_support::Left::Files);
   // The name passed over is not counted: its file was kept where it was.
   EXPECT_EQ(output, FullReport(GetParam(), TargetOf(stage.source.string()), 1));
   EXPECT_EQ(Contents(stage.destination), (std::map<std::string, std::string>{

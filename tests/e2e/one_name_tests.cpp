@@ -426,7 +426,8 @@ TEST(OneName, CountCountsOnlyNamesReallyMoved) {
       EXPECT_EQ(result.output, ReportHead(TargetOf(source)) + std::string(kFinding) +
                                    std::string(kMoving) + std::string(kDeleting) +
                                    c.delete_phase_output + ReportTail(program, c.moved));
-      EXPECT_EQ(result.exit_code, 0);
+      // Every file of the source moved, or some left there: 0 or 2.
+      EXPECT_EQ(result.exit_code, c.moved == static_cast<int>(c.source.size()) ? 0 : 2);
       MoveCheck check = CheckOnlyMoves(before, TakeSnapshot(root.path()), "src", "dest");
       EXPECT_EQ(check.faults, Faults{});
       EXPECT_EQ(check.moved, c.moved);

@@ -182,13 +182,14 @@ RenameOutcome RunWithRename(const RenameCase& c, const Program& program, const R
 
   RenameOutcome outcome;
   outcome.renamed = said.starts_with("renamed after ");
-  EXPECT_EQ(result.exit_code, 0) << result.output;
   Snapshot after_run = TakeSnapshot(root);
   MoveCheck check = CheckOnlyMoves(expected, after_run, source_now, "dest");
   outcome.faults = check.faults;
   for (int i = 0; i < stage.files; ++i) {
     outcome.kept += after_run.contains(source_now + "/" + ZeroName(i));
   }
+  // A run that kept zero-byte files in its source says so in its exit status.
+  EXPECT_EQ(result.exit_code, outcome.kept > 0 ? 2 : 0) << result.output;
   std::vector<std::string> messages =
       DeletePhaseMessages(result.output, program, TargetOf(argument));
   // The re-check before each delete sees the change: no delete command goes out for a name
@@ -360,7 +361,8 @@ TEST(Race, FileSlippedInBeforeTheCreateIsNeverCut) {
       EXPECT_EQ(check.faults, Faults{});
       EXPECT_EQ(check.moved, kCreateFiles - slips.landed);
       EXPECT_EQ(result.output, testing_support::FullReport(program, TargetOf(source), check.moved));
-      EXPECT_EQ(result.exit_code, 0);
+      // A name passed over leaves its source: exit status 2.
+      EXPECT_EQ(result.exit_code, slips.landed > 0 ? 2 : 0);
       total.slipped += slips.slipped;
       total.landed += slips.landed;
       total.late += slips.late;
@@ -445,7 +447,8 @@ TEST(Race, SourceChangedAfterTheListingIsKept) {
     // the removed one and the directory), and none of them is counted.
     EXPECT_EQ(result.output, testing_support::FullReport(program, TargetOf(source),
                                                          kCheckedFiles - changes.size()));
-    EXPECT_EQ(result.exit_code, 0);
+    // The files written to, given a twin or replaced by a directory stay in the source.
+    EXPECT_EQ(result.exit_code, 2);
   }
 }
 

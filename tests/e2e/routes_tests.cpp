@@ -266,7 +266,8 @@ TEST(Routes, DataWrittenBeneathAFuseViewAfterTheListingIsKept) {
     Tree after = SnapshotTree(root.path());
     EXPECT_EQ(TreeFaults(expected, after, "real/src", "here"), Faults{});
     EXPECT_EQ(result.output, FullReport(program, TargetOf(source), kFiles - written.size()));
-    EXPECT_EQ(result.exit_code, 0);
+    // Files collected and kept: the run did not move everything it set out to.
+    EXPECT_EQ(result.exit_code, 2);
   }
 }
 

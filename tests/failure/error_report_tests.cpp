@@ -123,6 +123,41 @@ TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
   }
 }
 
+// A file the run made for itself goes with every end, and its exit status says how the run
+// went: 0 all moved, 2 files left. One that another file has replaced under its name since (a
+// different file, not the one made) is never touched.
+TEST_F(ErrorReport, EveryEnd_RemovesTheFilesMadeWhileTheyAreStillTheirs) {
+  namespace fs = std::filesystem;
+  const struct {
+    std::string_view name;
+    std::function<void()> end;
+    int return_code;
+  } kEnds[] = {
+      {"EndRun", [] { EndRun(); }, kCompleteRun},
+      {"EndRun, files left", [] { EndRun(RunOutcome::FilesLeft); }, 2},
+      {"RaiseError", [] { RaiseError(ErrorNumber::DiskNotReady); }, kFailedRun},
+      {"RaiseFatal", [] { RaiseFatal(FatalMessage::FarHeapCorrupt); }, kFailedRun},
+  };
+  for (const auto& end : kEnds) {
+    for (bool replaced : {false, true}) {
+      SCOPED_TRACE(std::string(end.name) + (replaced ? ", replaced" : ""));
+      fs::path made = directory_.path() / "MADE.TXT";
+      testing_support::WriteFile(made, "");
+      StartRun();
+      NoteFileMade(DosPathOf(made));
+      if (replaced) {
+        // The old file is kept alive elsewhere, so the new one cannot get its inode number.
+        fs::rename(made, directory_.path() / "OLD.TXT");
+        testing_support::WriteFile(made, "another's");
+      }
+      EXPECT_EQ(RunToEnd(end.end), end.return_code);
+      EXPECT_EQ(fs::exists(made), replaced);
+      fs::remove(made);
+      fs::remove(directory_.path() / "OLD.TXT");
+    }
+  }
+}
+
 TEST_F(ErrorReport, EndRun_WritesNothing) {
   StartRun();
   EXPECT_EQ(RunToEnd([] { EndRun(); }), kCompleteRun);

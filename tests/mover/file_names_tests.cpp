@@ -34,17 +34,6 @@ TEST(FileNameRules, CompleteTheNameToAFullPath) {
       // A ninth character without a full stop begins the extension.
       {"ABCDEFGHIJKL", "C:\\TMP\\SRC\\ABCDEFGH.IJK"},
       {"ABCDEFGHIJKLMN", "C:\\TMP\\SRC\\ABCDEFGH.IJK"},
-      {"D:X", "D:\\X"},
-      {"d:x", "D:\\X"},
-      {"\\ROOT.TXT", "C:\\ROOT.TXT"},
-      {"/ROOT/x", "C:/ROOT/X"},
-      {"SUB/X\\Y", "C:\\TMP\\SRC\\SUB/X\\Y"},
-      {".\\X", "C:\\TMP\\SRC\\X"},
-      {"..\\X", "C:\\TMP\\X"},
-      {"..\\..\\X", "C:\\X"},
-      {"A\\..\\B", "C:\\TMP\\SRC\\B"},
-      {"..", "C:\\TMP"},
-      {"\\", "C:\\"},
       {"\x80\xe9.\xff", "C:\\TMP\\SRC\\\x80\xe9.\xff"},
       {"COM1.TXT", "C:\\TMP\\SRC\\COM1.TXT"},
       {"NUL", "C:\\TMP\\SRC\\NUL"},
@@ -76,8 +65,22 @@ TEST(FileNameRules, RefuseWhatDosCannotTake) {
       {"LPT2:", DeviceUnavailable},
       {"Lpt3:", DeviceUnavailable},
       {"PIPE:", DeviceUnavailable},
-      {"E:X", DeviceUnavailable},
+      // One name of the current directory, never a path: no separator, no drive, not only
+      // full stops.
+      {"E:X", BadFileName},
+      {"D:X", BadFileName},
+      {"c:x", BadFileName},
       {"..\\..\\..\\X", BadFileName},
+      {"..\\MARK", BadFileName},
+      {"/ETC/X", BadFileName},
+      {"\\ROOT.TXT", BadFileName},
+      {"SUB/X", BadFileName},
+      {"A\\..\\B", BadFileName},
+      {".\\X", BadFileName},
+      {"\\", BadFileName},
+      {"/", BadFileName},
+      {".", BadFileName},
+      {"..", BadFileName},
       {"D:..", BadFileName},
       {".X", BadFileName},
       {"...", BadFileName},
@@ -110,14 +113,19 @@ TEST(FileNameRules, RefuseWhatDosCannotTake) {
 }
 
 TEST(FileNameRules, FullPathHoldsAtMost129Characters) {
-  // C:\ + 9 parts of "ABCDEFGH.IJK\" (13 each) = 120, then a last part.
+  // C:\ + 9 parts of "ABCDEFGH.IJK\" (13 each) = 120, then the name.
   std::string deep;
   for (int i = 0; i < 9; ++i) deep += "ABCDEFGH.IJK\\";
-  std::string at_limit = "\\" + deep + "ABCDEFGH.";  // C:\ + 117 + 9 = 129
-  auto fits = Complete(at_limit);
+  deep.pop_back();
+  auto deep_directory = [&deep](char) -> std::optional<std::string> { return deep; };
+  auto fits = CompleteFileName("ABCDEFG.", 'C', deep_directory);  // C:\ + 116 + \ + 8 = 128
+  ASSERT_TRUE(std::holds_alternative<std::string>(fits));
+  EXPECT_EQ(std::get<std::string>(fits).size(), 128u);
+  fits = CompleteFileName("ABCDEFGH.", 'C', deep_directory);
   ASSERT_TRUE(std::holds_alternative<std::string>(fits));
   EXPECT_EQ(std::get<std::string>(fits).size(), 129u);
-  EXPECT_EQ(std::get<ErrorNumber>(Complete(at_limit + "X")), ErrorNumber::BadFileName);
+  EXPECT_EQ(std::get<ErrorNumber>(CompleteFileName("ABCDEFGH.I", 'C', deep_directory)),
+            ErrorNumber::BadFileName);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST_F(ExecTest, ChildGetsTheTailAsOneArgumentInTheCurrentDirectory) {
   ASSERT_EQ(Run(probe, "/C DEL  \"A B\";C"), DosError::None);
   EXPECT_EQ(ReadFile(Host("ARGS")), "1|/C DEL  \"A B\";C");
   EXPECT_EQ(ReadFile(Host("CWD")), Host().string() + "\n");
-  EXPECT_EQ(dos::GetChildReturnCode(), 7);
+  EXPECT_EQ(dos::GetChildReturnCode().return_code, 7);
+  EXPECT_EQ(dos::GetChildReturnCode().type, dos::TerminationType::Normal);
 
   ASSERT_EQ(Run(probe, ""), DosError::None);
   EXPECT_EQ(ReadFile(Host("ARGS")), "0|");
@@ -111,7 +112,7 @@ TEST_F(ExecTest, ChildGetsTheEnvironmentBlockAndTheStandardHandles) {
       [] { EXPECT_EQ(dos::Exec("C:\\usr\\bin\\env", dos::ExecParameters{}).error(), DosError::None); },
       Host("OUT"));
   EXPECT_EQ(output, "COMSPEC=C:\\OPT\\COMMAND.COM\nB=two words=2\nX=\x80\xFF\n");
-  EXPECT_EQ(dos::GetChildReturnCode(), 0);
+  EXPECT_EQ(dos::GetChildReturnCode().return_code, 0);
 }
 
 TEST_F(ExecTest, RefusesWhatCannotBeStarted) {
@@ -137,6 +138,31 @@ TEST_F(ExecTest, RefusesWhatCannotBeStarted) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.program, "/C DIR"), c.error) << c.program;
     EXPECT_EQ(dos::GetExtendedError().code, static_cast<uint16_t>(c.error)) << c.program;
+  }
+}
+
+// 4Dh tells how the child ended: AH its termination type, AL its return code (0 for a child that
+// a signal ended). Only SIGINT is Ctrl-C; every other signal reads as a critical error's abort.
+TEST_F(ExecTest, ChildEndTellsHowTheChildEnded) {
+  struct Case {
+    std::string body;
+    dos::TerminationType type;
+    uint8_t return_code;
+  };
+  const std::vector<Case> cases = {
+      {"exit 0", dos::TerminationType::Normal, 0},
+      {"exit 3", dos::TerminationType::Normal, 3},
+      {"kill -INT $$", dos::TerminationType::CtrlC, 0},
+      {"kill -KILL $$", dos::TerminationType::CriticalError, 0},
+      {"kill -XFSZ $$", dos::TerminationType::CriticalError, 0},
+      {"kill -TERM $$", dos::TerminationType::CriticalError, 0},
+  };
+  dos::SetBreakChecking(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    ASSERT_EQ(Run(Probe(c.body), ""), DosError::None);
+    EXPECT_EQ(dos::GetChildReturnCode().type, c.type);
+    EXPECT_EQ(dos::GetChildReturnCode().return_code, c.return_code);
   }
 }
 
@@ -166,7 +192,8 @@ TEST_F(ExecTest, CtrlCIsTheChildsWhileItRuns) {
   dos::SetBreakChecking(false);
   ASSERT_EQ(Run(Probe("kill -INT $$\necho survived > RAN"), ""), DosError::None);
   EXPECT_FALSE(fs::exists(Host("RAN")));
-  EXPECT_EQ(dos::GetChildReturnCode(), 0);  // broken off, as by Ctrl-Break
+  EXPECT_EQ(dos::GetChildReturnCode().return_code, 0);
+  EXPECT_EQ(dos::GetChildReturnCode().type, dos::TerminationType::CtrlC);  // broken off
 
   // Checking on: a Ctrl-C meant for the child does not end this program while it waits.
   dos::SetBreakChecking(true);

@@ -74,6 +74,15 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
   return host::IdentityOf(resolved->status);
 }
 
+DosResult<FileIdentity> EntryIdentity(std::string_view path) {
+  DosResult<host::ResolvedPath> resolved = host::Resolve(path);
+  if (!resolved) return host::Fail(resolved.error());
+  if (!resolved->exists || resolved->is_directory || resolved->device != host::DeviceKind::None) {
+    return host::Fail(DosError::FileNotFound);
+  }
+  return host::IdentityOf(resolved->status);
+}
+
 void ResetDisk() {
   // A scripted answer can only raise its critical error here; DOS reports nothing back.
   (void)host::ScriptedFailure(script::Service::ResetDisk);

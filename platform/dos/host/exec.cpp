@@ -23,7 +23,7 @@ extern char** environ;
 namespace dos {
 namespace {
 
-uint8_t g_child_return_code = 0;
+ChildEnd g_child_end;
 
 // The executable behind a DOS path, or why there is none to run.
 DosResult<std::string> FindExecutable(std::string_view program) {
@@ -60,10 +60,15 @@ std::vector<char*> NullEnded(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// The return code 4Dh reports. A child ended by a signal was broken off, as by Ctrl-Break, and
-// DOS reports return code 0 for that.
-uint8_t ReturnCodeOf(int status) {
-  return WIFEXITED(status) ? static_cast<uint8_t>(WEXITSTATUS(status)) : 0;
+// What 4Dh reports. A child ended by SIGINT was broken off by Ctrl-C; any other signal (SIGKILL,
+// SIGXFSZ, ...) ended it as DOS ends a program after a critical error's abort. Either way DOS
+// reports return code 0.
+ChildEnd ChildEndOf(int status) {
+  if (WIFEXITED(status)) {
+    return ChildEnd{TerminationType::Normal, static_cast<uint8_t>(WEXITSTATUS(status))};
+  }
+  bool ctrl_c = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+  return ChildEnd{ctrl_c ? TerminationType::CtrlC : TerminationType::CriticalError, 0};
 }
 
 // The signals a handler of this process may catch (the divide-error trap, and the terminal's
@@ -152,7 +157,7 @@ int SpawnAndWait(std::vector<std::string> arguments, char* const* envp, host::Ha
     do {
       waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    g_child_return_code = waited == child && error_number == 0 ? ReturnCodeOf(status) : 0;
+    g_child_end = waited == child && error_number == 0 ? ChildEndOf(status) : ChildEnd{};
   }
   // With checking off SIGINT was ignored already, and is still.
   if (previous.sa_handler != SIG_IGN) sigaction(SIGINT, &previous, nullptr);
@@ -185,6 +190,13 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
   return {};
 }
 
-uint8_t GetChildReturnCode() { return g_child_return_code; }
+ChildEnd GetChildReturnCode() {
+  // A scripted end of the child: how DOS would report one broken off by Ctrl-C or a critical
+  // error, which no emulator can be made to produce on purpose.
+  if (std::optional<script::Answer> scripted = script::Intercept(script::Service::ChildEnd)) {
+    return ChildEnd{static_cast<TerminationType>(scripted->error), 0};
+  }
+  return g_child_end;
+}
 
 }  // namespace dos

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <ctime>
 
 #include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/file_host.h"
@@ -260,6 +261,39 @@ DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
 DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
   if (auto scripted = host::ScriptedFailure(Service::CreateNew, path)) return *scripted;
   return CreateFile(path, attributes, WhenExists::Refuse);
+}
+
+namespace {
+
+constexpr int kUniqueNameTries = 64;
+constexpr int kHexDigitsPerName = 8;
+
+// Eight hexadecimal digits, as DOS makes its unique names: a plain 8.3 name that the DOS view
+// lists and reaches, without extension. Process, time and a running number make it.
+std::string NextUniqueName() {
+  static uint32_t next =
+      static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(time(nullptr)) * 40503u;
+  next = next * 1664525u + 1013904223u;
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string name(kHexDigitsPerName, '0');
+  for (int i = 0; i < kHexDigitsPerName; ++i) name[i] = kDigits[(next >> (4 * i)) & 0xF];
+  return name;
+}
+
+}  // namespace
+
+DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes) {
+  if (auto scripted = host::ScriptedFailure(Service::CreateUnique, directory)) return *scripted;
+  // A name that another entry has already, in any spelling, is passed over for the next one.
+  DosError last = DosError::FileExists;
+  for (int attempt = 0; attempt < kUniqueNameTries; ++attempt) {
+    std::string path = std::string(directory) + NextUniqueName();
+    DosResult<Handle> created = CreateFile(path, attributes, WhenExists::Refuse);
+    if (created) return UniqueFile{created.value(), std::move(path)};
+    last = created.error();
+    if (last != DosError::FileExists && last != DosError::AccessDenied) break;
+  }
+  return Fail(last);
 }
 
 DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {

@@ -2,6 +2,10 @@
 // its FCBs, and how it ends.
 #include "platform/dos/process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/dos/host/delete_handover.h"
@@ -41,7 +45,24 @@ std::string BuildCommandTail(int argc, const char* const* argv) {
 
 }  // namespace host
 
+namespace {
+
+// A standard handle the program was started without stays closed for DOS: what is written to
+// it is refused. Its host descriptor is held by /dev/null, open for reading only, so that no file
+// the program opens later takes that number and receives what was meant for the closed handle.
+void HoldClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one: the ones below it are open by now.
+    int held = open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) close(held);
+  }
+}
+
+}  // namespace
+
 void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
+  HoldClosedStandardDescriptors();
   TheCommandTail() = host::BuildCommandTail(argc, argv);
   host::ReceiveHandOver();
   // Where the program is installed matters only for the COMSPEC it adds; a child started by our

@@ -65,6 +65,8 @@ void InstallSignalHandling();
 // Whether this process has given `signal_number` a handler of its own (this layer's or the
 // screen's), which a child started by vfork must not run before it becomes its program.
 bool CatchesSignal(int signal_number);
+// Whether SIGTERM or SIGHUP has the handler that removes the program's own files at such an end.
+bool CatchesEndSignal(int signal_number);
 // The SIGINT disposition that goes with Ctrl-Break checking.
 void ApplyBreakChecking(bool on);
 

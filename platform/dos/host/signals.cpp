@@ -36,7 +36,7 @@ void InstallSignalHandling() {
 
 bool CatchesSignal(int signal_number) {
   if (signal_number == SIGFPE) return g_divide_fault_caught;
-  return video::CatchesSignal(signal_number);
+  return CatchesEndSignal(signal_number) || video::CatchesSignal(signal_number);
 }
 
 void ApplyBreakChecking(bool on) {

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/file_host.h"
@@ -130,6 +132,45 @@ std::vector<FindEntry> SingleMatch(const host::ResolvedPath& directory, const Pa
   return {EntryFor(split.last, match.status, dates)};
 }
 
+// One host entry's name and the DOS name it would have, as gathered for a search.
+struct Spelling {
+  std::string dos_name;  // upper case
+  std::string host_name;
+};
+
+// The visible entries that match, in byte order of their DOS names, each looked at only when it
+// is handed on. An entry with a twin that differs only in case is no DOS name: neither is.
+DosError VisitWildcardMatches(const std::string& directory, const host::FcbName& pattern,
+                              FindVisitor visit, void* context, bool& any) {
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return DosError::PathNotFound;
+  std::vector<Spelling> names;
+  while (const dirent* entry = readdir(stream)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back({host::UpperAscii(name), std::string(name)});
+  }
+  std::sort(names.begin(), names.end(),
+            [](const Spelling& a, const Spelling& b) { return a.dos_name < b.dos_name; });
+  for (size_t i = 0; i < names.size(); ++i) {
+    const Spelling& name = names[i];
+    bool twin = (i > 0 && names[i - 1].dos_name == name.dos_name) ||
+                (i + 1 < names.size() && names[i + 1].dos_name == name.dos_name);
+    if (twin || !host::IsVisibleName(name.host_name)) continue;
+    if (!host::MatchesPattern(pattern, name.dos_name)) continue;
+    struct stat status;
+    // A dangling link is invisible, like everything that is no file or directory.
+    if (fstatat(dirfd(stream), name.host_name.c_str(), &status, 0) != 0 ||
+        !host::IsDosKind(status)) {
+      continue;
+    }
+    any = true;
+    visit(EntryFor(name.dos_name, status, EntryDates::Wanted), context);
+  }
+  closedir(stream);
+  return DosError::None;
+}
+
 }  // namespace
 
 namespace host {
@@ -159,13 +200,13 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
   return FindMatches(pattern, EntryDates::Wanted);
 }
 
-DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates) {
-  if (auto scripted = host::ScriptedFailure(script::Service::FindMatches, pattern)) {
-    return *scripted;
-  }
+namespace {
+
+// What every search begins with: the directory it searches, or its answer when that is settled
+// before any entry is looked at.
+// The caller has asked the scripted DOS first.
+DosResult<host::ResolvedPath> SearchedDirectory(std::string_view pattern, const Pattern& split) {
   if (pattern.find('\0') != std::string_view::npos) return host::Fail(DosError::PathNotFound);
-  if (auto handed = host::HandedOverMatches(pattern, dates)) return *handed;
-  Pattern split = SplitPattern(pattern);
   DosResult<host::ResolvedPath> directory = host::Resolve(split.directory);
   if (!directory && directory.error() == DosError::FileNotFound) {
     return host::Fail(DosError::PathNotFound);  // a wildcard in a directory's name
@@ -177,6 +218,20 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
       host::DeviceForName(split.last) != DeviceKind::None) {
     return host::Fail(DosError::NoMoreFiles);
   }
+  return directory;
+}
+
+}  // namespace
+
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates) {
+  if (auto scripted = host::ScriptedFailure(script::Service::FindMatches, pattern)) {
+    return *scripted;
+  }
+  // The file of a delete command that the program handed over walks no path.
+  if (auto handed = host::HandedOverMatches(pattern, dates)) return *handed;
+  Pattern split = SplitPattern(pattern);
+  DosResult<host::ResolvedPath> directory = SearchedDirectory(pattern, split);
+  if (!directory) return directory.error();
   std::vector<FindEntry> matches;
   if (host::HasWildcards(split.last)) {
     std::optional<host::FcbName> fcb = host::PatternForm(split.last);
@@ -190,5 +245,29 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
   if (matches.empty()) return host::Fail(DosError::NoMoreFiles);
   return matches;
 }
+
+namespace host {
+
+DosResult<void> ForEachViewMatch(std::string_view pattern, FindVisitor visit, void* context) {
+  Pattern split = SplitPattern(pattern);
+  std::optional<FcbName> fcb = HasWildcards(split.last) ? PatternForm(split.last) : std::nullopt;
+  if (!fcb) {
+    // One name, or a pattern that matches nothing: one entry at most.
+    DosResult<std::vector<FindEntry>> found = FindMatches(pattern, EntryDates::Wanted);
+    if (!found) return found.error();
+    for (const FindEntry& entry : found.value()) visit(entry, context);
+    return {};
+  }
+  if (auto scripted = ScriptedFailure(script::Service::FindMatches, pattern)) return *scripted;
+  DosResult<ResolvedPath> directory = SearchedDirectory(pattern, split);
+  if (!directory) return directory.error();
+  bool any = false;
+  DosError error = VisitWildcardMatches(directory->host_path, *fcb, visit, context, any);
+  if (error != DosError::None) return Fail(error);
+  if (!any) return Fail(DosError::NoMoreFiles);
+  return {};
+}
+
+}  // namespace host
 
 }  // namespace dos

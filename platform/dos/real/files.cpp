@@ -127,6 +127,26 @@ DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
   return CreateWith(0x5B00, path, attributes);
 }
 
+// 5Ah create unique file (DOS 3.0+): CX attributes, DS:DX the directory ending in a backslash
+// with 13 bytes of room after it, into which DOS writes the name it made; AX the handle.
+DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes) {
+  if (!HasDos3()) {
+    RecordExtendedError(static_cast<uint16_t>(DosError::InvalidFunction));
+    return DosError::InvalidFunction;
+  }
+  constexpr size_t kNameRoom = 13;
+  std::string path = real::Asciiz(directory);
+  path.append(kNameRoom, '\0');
+  real::Registers r;
+  r.ax = 0x5A00;
+  r.cx = attributes;
+  r.dx = real::Offset(path.data());
+  real::Call(r);
+  if (r.carry) return real::ErrorOf(r);
+  path.resize(path.find('\0'));
+  return UniqueFile{r.ax, std::move(path)};
+}
+
 namespace {
 
 // 3Fh and 40h take the same registers: AH the function, BX handle, CX count, DS:DX the bytes.
@@ -333,6 +353,26 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
       RecordExtendedError(static_cast<uint16_t>(DosError::PathNotFound));
       return DosError::PathNotFound;
     }
+  }
+  return FileIdentity{key};
+}
+
+// A file's identity, like a directory's: its canonical name (60h), or before DOS 3 its
+// spelling made absolute.
+DosResult<FileIdentity> EntryIdentity(std::string_view path) {
+  DosResult<std::string> canonical = TrueName(path);
+  std::string key;
+  if (canonical) {
+    key = canonical.value();
+  } else if (canonical.error() == DosError::InvalidFunction) {
+    key = AbsoluteSpelling(path);
+  } else {
+    return DosError::FileNotFound;
+  }
+  DosResult<uint8_t> attributes = GetAttributes(key);
+  if (!attributes || (attributes.value() & kAttrDirectory) != 0) {
+    RecordExtendedError(static_cast<uint16_t>(DosError::FileNotFound));
+    return DosError::FileNotFound;
   }
   return FileIdentity{key};
 }

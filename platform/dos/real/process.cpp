@@ -103,6 +103,10 @@ DosResult<void> PinNextDelete(std::string_view) {
   return {};
 }
 
+// DOS ends no program by a signal.
+void RemoveWhenEndedBySignal(std::string_view) {}
+void ForgetRemovalAtSignal(std::string_view) {}
+
 std::string_view CommandTail() {
   return Process().tail;
 }
@@ -159,11 +163,11 @@ std::optional<CodeAddress> CodeAddressOf(const void* return_address) {
 }
 
 // 4Dh return code of the child (DOS 2.0+): AL the code, AH how it ended.
-uint8_t GetChildReturnCode() {
+ChildEnd GetChildReturnCode() {
   real::Registers r;
   r.ax = 0x4D00;
   real::Call(r);
-  return static_cast<uint8_t>(r.ax);
+  return ChildEnd{static_cast<TerminationType>(r.ax >> 8), static_cast<uint8_t>(r.ax)};
 }
 
 // 4Ch terminate (DOS 2.0+): AL the return code.

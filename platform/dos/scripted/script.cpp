@@ -31,12 +31,12 @@ Script& TheScript() {
   return script;
 }
 
-constexpr std::array<std::string_view, 22> kServiceNames = {
+constexpr std::array<std::string_view, 24> kServiceNames = {
     "open",        "create",           "read",          "write",         "close",
     "seek",        "delete",           "getattributes", "getdeviceinfo", "setdeviceinfo",
     "findmatches", "currentdirectory", "truename",      "resetdisk",     "exec",
     "resize",      "allocate",         "free",          "createnew",     "directoryidentity",
-    "bulkstorage", "lookatfile"};
+    "bulkstorage", "lookatfile",       "childend",      "createunique"};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 

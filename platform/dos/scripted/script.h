@@ -44,6 +44,8 @@ enum class Service : uint8_t {
   DirectoryIdentity,
   BulkStorage,  // any error: the storage cannot grow, as when DOS has no memory left
   LookAtFile,   // both looks before a delete
+  ChildEnd,     // 4Dh after the child ran: the answer's number is the termination type (AH)
+  CreateUnique,
 };
 
 struct Answer {

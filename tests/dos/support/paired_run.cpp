@@ -133,6 +133,12 @@ void ExpectCompleteLikeLinux(const PairedCase& c, const PairedResult& result) {
   EXPECT_THAT(result.dos_report, ::testing::HasSubstr(c.program.name + " has moved")) << c.label;
 }
 
+void ExpectFilesLeftLikeLinux(const PairedCase& c, const PairedResult& result) {
+  ExpectSameAsLinux(result, c.label);
+  EXPECT_EQ(result.dos_level, 2) << c.label;
+  EXPECT_THAT(result.dos_report, ::testing::HasSubstr(c.program.name + " has moved")) << c.label;
+}
+
 void ExpectRefusedLikeLinux(const PairedCase& c, const PairedResult& result) {
   ExpectSameAsLinux(result, c.label);
   EXPECT_EQ(result.dos_level, 1) << c.label;

@@ -84,6 +84,9 @@ void ExpectSameAsLinux(const PairedResult& result, const std::string& label);
 void ExpectCompleteLikeLinux(const PairedCase& c, const PairedResult& result);
 // An error that changed nothing: the same as Linux, ERRORLEVEL 1, and the tree as before.
 void ExpectRefusedLikeLinux(const PairedCase& c, const PairedResult& result);
+// A run that went to its end but left collected files in the source: the same report, tree and
+// exit status as on Linux, ERRORLEVEL 2.
+void ExpectFilesLeftLikeLinux(const PairedCase& c, const PairedResult& result);
 // The file `name` arrived in DEST/ and left SRC/ on DOS.
 void ExpectMoved(const PairedResult& result, const std::string& name);
 

@@ -28,11 +28,15 @@ inline constexpr std::string_view kFinding = "FINDING 0-Byte Files.  This may ta
 inline constexpr std::string_view kMoving = "Moving 0-Byte files.\r\n\r\n";
 inline constexpr std::string_view kDeleting = "Deleting old 0-byte files'\r\n\r\n";
 
-// The exit status that goes with a report: 0 after a complete run (its last line thanks the
-// user), 1 after any error report or fatal message.
+// The exit status that goes with a report: after a run that went to its end (its last line
+// thanks the user) 0, or 2 when it left collected files in the source; 1 after any error report
+// or fatal message.
 inline constexpr std::string_view kLastLine = "Thanks for using a tolvane product\r\n";
-inline int ExitCodeOfReport(std::string_view output) {
-  return output.ends_with(kLastLine) ? 0 : 1;
+inline constexpr int kExitFilesLeft = 2;
+enum class Left { None, Files };
+inline int ExitCodeOfReport(std::string_view output, Left left = Left::None) {
+  if (!output.ends_with(kLastLine)) return 1;
+  return left == Left::Files ? kExitFilesLeft : 0;
 }
 
 // The target directory a program makes of its command tail: upper case, one backslash after.
