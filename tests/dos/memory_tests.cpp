@@ -52,7 +52,8 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
                       NamesStandingInTheDestination(kNames, kMoved));
       }),
       [](const PairedCase& c, const PairedResult& result) {
-        ExpectCompleteLikeLinux(c, result);
+        // The names whose file with data stands in the destination are passed over: ERRORLEVEL 2.
+        ExpectFilesLeftLikeLinux(c, result);
         EXPECT_THAT(result.dos_report, HasSubstr("has moved  3  files"));
         for (const char* name : {"N00001.TXT", "N05000.TXT", "N10000.TXT"}) {
           ExpectMoved(result, name);

@@ -4,9 +4,8 @@
 // run is refused before anything is listed, and not one entry of the whole tree changes (the
 // file made for the look is gone again). Both programs, both directions of each route, real
 // mounts (CI runs as root); a machine that cannot make the mount skips with the reason.
-#include <sys/mount.h>
-
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -48,8 +47,8 @@ class Overlay {
   Overlay(const fs::path& lower, const fs::path& upper, const fs::path& work,
           const fs::path& merged)
       : merged_(merged) {
-    std::string options = "lowerdir=" + lower.string() + ",upperdir=" + upper.string() +
-                          ",workdir=" + work.string();
+    std::string options =
+        "lowerdir=" + lower.string() + ",upperdir=" + upper.string() + ",workdir=" + work.string();
     if (mount("overlay", merged.c_str(), "overlay", 0, options.c_str()) == 0) {
       mounted_ = true;
     } else {
@@ -165,8 +164,8 @@ TEST(SameDirectory, TheLookNeedsDos3AndItsFailureStopsTheRun) {
       std::string source = (root.path() / "src").string();
       Snapshot before = TakeSnapshot(root.path());
 
-      RunResult result = RunMover(program, root.path() / "dest", source,
-                                  {"PELL_SCRIPTED_DOS=" + c.rules});
+      RunResult result =
+          RunMover(program, root.path() / "dest", source, {"PELL_SCRIPTED_DOS=" + c.rules});
 
       EXPECT_EQ(result.exit_code, c.exit_code) << result.output;
       if (c.message.empty()) {
