@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -320,6 +321,18 @@ void GiveNameBack(const std::string& aside, const std::string& name) {
   }
 }
 
+constexpr long kFuseMagic = 0x65735546;
+constexpr long kSmbMagic = 0x517B;
+constexpr long kCifsMagic = 0xFF534D42;
+constexpr long kSmb2Magic = 0xFE534D42;
+
+bool ResolvesEveryCallByPath() {
+  struct statfs held;
+  if (fstatfs(kHandedDirectoryFd, &held) != 0) return true;
+  long type = static_cast<long>(held.f_type);
+  return type == kFuseMagic || type == kSmbMagic || type == kCifsMagic || type == kSmb2Magic;
+}
+
 }  // namespace
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -371,14 +384,25 @@ std::optional<DosResult<std::vector<FindEntry>>> HandedOverMatches(std::string_v
   return std::vector<FindEntry>{found};
 }
 
-// The entry is first renamed, inside the held directory, to a name no DOS text reaches (a host
-// name ending in a full stop), so that what is checked next is what gets deleted: nothing can
-// take its place under that name. When the check fails the entry gets its own name back.
+// Where the kernel works on the held directory itself, a delete relative to it lands in it
+// whatever happens to the path on the way; the entry is checked afresh and deleted. A FUSE or
+// SMB file system instead resolves every call by the path it has for the directory, so there
+// the entry is first renamed, inside the held directory, to a name no DOS text reaches (a host
+// name ending in a full stop): what is checked next is what gets deleted, as nothing can take
+// its place under that name. When the check fails the entry gets its own name back.
 std::optional<DosResult<void>> DeleteHandedOver(std::string_view path) {
   Received& received = TheReceived();
   if (!received.present || received.used || !Names(received.handed, path)) return std::nullopt;
   received.used = true;
   const std::string& name = received.handed.host_name;
+  if (!ResolvesEveryCallByPath()) {
+    std::optional<struct stat> entry = HandedEntryAt(name.c_str(), received.handed);
+    Verdict verdict = entry ? VerdictOn(name.c_str(), *entry) : Verdict::NotTheFile;
+    if (verdict == Verdict::ReadOnly) return Fail(DosError::AccessDenied);
+    if (verdict == Verdict::NotTheFile) return Fail(DosError::FileNotFound);
+    if (unlinkat(kHandedDirectoryFd, name.c_str(), 0) == 0) return DosResult<void>{};
+    return Fail(ErrorForErrno(errno));
+  }
   std::string aside = ".pell-delete-" + std::to_string(getpid()) + ".";
   if (RenameWithoutReplacing(name, aside) != 0) {
     return Fail(errno == ENOENT ? DosError::FileNotFound : ErrorForErrno(errno));

@@ -308,7 +308,7 @@ ComponentMatch MatchComponent(const std::string& directory, const struct stat& i
   // A name that is there but is no file or directory (a dangling link, a pipe) names nothing, and
   // no new entry can be made under it either.
   bool followed = !S_ISLNK(match.status.st_mode) ||
-                  stat(JoinHost(directory, match.host_name).c_str(), &match.status) == 0;
+                  FreshStatus(JoinHost(directory, match.host_name), true, match.status);
   match.kind = followed && IsDosKind(match.status) ? ComponentMatch::Kind::Found
                                                    : ComponentMatch::Kind::Occupied;
   return match;
