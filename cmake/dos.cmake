@@ -35,8 +35,13 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "")
 set(CMAKE_CXX_FLAGS_DEBUG_INIT "")
 
-# Executables are linked by ld itself, with the MZ layout of the linker script; the static
-# libraries of the folders refer to one another, so they are searched as one group.
+# Executables are linked by ld itself, with the MZ layout of the linker script, into an ELF file
+# (<TARGET>.elf, kept beside the image for tests/dos_services/check_link.sh), which objcopy writes
+# out as the image, section by section at their load addresses. The static libraries of the
+# folders refer to one another, so they are searched as one group. --emit-relocs keeps the
+# relocations in the ELF file, so that the check can see where each one leads.
+find_program(PELL_DOS_OBJCOPY NAMES objcopy REQUIRED)
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_LINKER> -m elf_i386 --gc-sections -e pell_start -T ${CMAKE_CURRENT_LIST_DIR}/../runtime/dos16/dos.ld <LINK_FLAGS> <OBJECTS> --start-group <LINK_LIBRARIES> --end-group -o <TARGET> -Map=<TARGET>.map")
+    "<CMAKE_LINKER> -m elf_i386 --gc-sections --emit-relocs -z noexecstack -e pell_start -T ${CMAKE_CURRENT_LIST_DIR}/../runtime/dos16/dos.ld <LINK_FLAGS> <OBJECTS> --start-group <LINK_LIBRARIES> --end-group -o <TARGET>.elf -Map=<TARGET>.map"
+    "${PELL_DOS_OBJCOPY} -O binary <TARGET>.elf <TARGET>")
 set(CMAKE_EXECUTABLE_SUFFIX "")
