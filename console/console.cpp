@@ -277,6 +277,10 @@ void PrintText(std::string_view text) { PrintItem(text); }
 
 void PrintNumber(float number) { PrintItem(FormatSingle(number) + " "); }
 
+void PrintCount(uint32_t count) {
+  PrintItem(FormatCount(count) + " ");
+}
+
 void LineEnd() {
   if (Console().mode == ConsoleMode::Screen) {
     TakeScreen();
