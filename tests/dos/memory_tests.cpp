@@ -110,4 +110,65 @@ TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
   }
 }
 
+// Listing lines that no DIR writes, appended to the interpreter's listing by LISTPLUS: up to
+// 32,767 characters a line is read and the run completes as on Linux (whose listing has no such
+// line, and so the same report); one character more ends the run with error 5. An environment of
+// 20 KB (made by ENVRUN) leaves the run as on Linux; beside a long line it leaves the line too
+// little of the near heap, and the run ends with error 14. Whatever the end, the interrupt table
+// is as before.
+TEST(DosMemory, LongLinesAndLargeEnvironment_ReportedEnds_VectorsAsBefore) {
+  SKIP_WITHOUT_DOS_BUILD();
+  struct Row {
+    size_t line;  // the length of the line added to the listing, or 0
+    bool large_environment;
+    std::string report;  // "": complete as on Linux, else the error line's start
+  };
+  const std::vector<Row> kRows = {
+      {17'000, false, ""},
+      {32'767, false, ""},
+      {32'768, false, "Illegal function call in module "},
+      {0, true, ""},
+      {17'000, true, "Out of string space in module "},
+  };
+  DosBox dosbox;
+  for (const Row& row : kRows) {
+    testing_support::WriteFile(dosbox.C() / ("L" + std::to_string(row.line) + ".LST"),
+                               row.line == 0 ? "" : std::string(row.line, 'X') + "\r\n");
+  }
+  std::vector<PairedCase> cases;
+  std::vector<Row> rows;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (const Row& row : kRows) {
+      rows.push_back(row);
+      const std::string label = "a line of " + std::to_string(row.line) +
+                                (row.large_environment ? ", 20 KB environment" : "");
+      PairedCase c =
+          Around(CaseOf(program, label, {{"SRC/A.TXT", ""}}),
+                 {"SET COMSPEC=D:\\LISTPLUS.COM", "SET LISTRUN=D:\\" + program.interpreter,
+                  "COPY C:\\L" + std::to_string(row.line) + ".LST C:\\EXTRA.LST > NUL",
+                  "D:\\VECDUMP ..\\BEFORE.BIN"},
+                 {"D:\\VECDUMP ..\\AFTER.BIN", "SET LISTRUN="});
+      if (row.large_environment) c.dos_launcher = "D:\\ENVRUN ";
+      cases.push_back(c);
+    }
+  }
+  std::vector<PairedResult> results;
+  ASSERT_TRUE(RunPaired(dosbox, cases, &results, 200s));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const PairedCase& c = cases[i];
+    const PairedResult& result = results[i];
+    if (rows[i].report.empty()) {
+      ExpectCompleteLikeLinux(c, result);
+    } else {
+      EXPECT_THAT(result.dos_report, HasSubstr("\r\n" + rows[i].report + c.program.name))
+          << c.label;
+      EXPECT_EQ(result.dos_level, 1) << c.label;
+    }
+    const auto before = ReadVectorDump(result.dos_dir / "BEFORE.BIN");
+    const auto after = ReadVectorDump(result.dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(before && after) << c.label;
+    EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{}) << c.label;
+  }
+}
+
 }  // namespace

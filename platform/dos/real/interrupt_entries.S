@@ -47,6 +47,15 @@ pell_critical_entry:
         popw    %ds
         iret
 
+// The same for the compiled code, which calls with 32-bit return addresses: the runtime's last
+// way out, where it cannot report, runs it (see machine.cpp). Keeps every register.
+        .globl  pell_restore_changed_vectors
+pell_restore_changed_vectors:
+        pushw   %es
+        call    pell_write_back_vectors
+        popw    %es
+        retl
+
 // Writes the recorded original of every vector the program changed into the interrupt table,
 // with interrupts off, and without DOS. DS: the data segment. Keeps every register but ES.
 pell_write_back_vectors:

@@ -24,6 +24,7 @@ extern uint8_t pell_critical_answer;
 extern uint32_t pell_vector_count;
 extern uint32_t pell_vector_numbers[];
 extern uint32_t pell_vector_originals[];
+void pell_restore_changed_vectors();
 }
 
 namespace dos {
@@ -100,6 +101,8 @@ void RecordOriginal(uint8_t number) {
   pell_vector_originals[pell_vector_count] = GetVector(number).address;
   pell_vector_numbers[pell_vector_count] = number;
   ++pell_vector_count;  // the entry counts once it is complete
+  // Where the runtime gives up without a report, it gives these back first.
+  dos16::SetAbandonHook(pell_restore_changed_vectors);
 }
 
 }  // namespace

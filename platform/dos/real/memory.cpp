@@ -90,6 +90,10 @@ MemoryAnswer AllocateBlock(uint16_t paragraphs) {
   return answer;
 }
 
+void SetOutOfMemoryHandler(OutOfMemoryHandler handler) {
+  dos16::SetOutOfMemoryHandler(handler);
+}
+
 // 49h free (DOS 2.0+): ES the block's segment.
 MemoryAnswer FreeBlock(uint16_t segment) {
   return MemoryCall(0x4900, 0, segment);
