@@ -74,3 +74,25 @@ TEST(DosInterpreter, NoMatchAndRefusal_TheMessageItself_NothingLeftBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started on another drive than C:, the prompt and the listing header name that drive.
+TEST(DosInterpreter, OnAnotherDrive_PromptAndHeaderNameIt) {
+  SKIP_WITHOUT_DOS_BUILD();
+  DosBox dosbox;
+  testing_support::WriteFile(dosbox.C() / "IN.TXT", "DIR *.XYZ\r\nEXIT\r\n");
+  dosbox.Lines({"D:", "D:\\PELLCMD < C:\\IN.TXT > C:\\PLAIN.TXT",
+                "D:\\PELLNDOS < C:\\IN.TXT > C:\\NDOS.TXT", "C:"});
+  ASSERT_EQ(dosbox.Run(), "");
+  const std::string plain = ReadIfExists(dosbox.C() / "PLAIN.TXT");
+  EXPECT_THAT(plain, HasSubstr("D:\\>"));
+  EXPECT_THAT(plain, HasSubstr(" Volume in drive D has no label\r\n Directory of D:\\\r\n"));
+  EXPECT_THAT(plain, Not(HasSubstr("C:")));
+  const std::string ndos = ReadIfExists(dosbox.C() / "NDOS.TXT");
+  EXPECT_THAT(ndos, HasSubstr("D:\\>"));
+  EXPECT_THAT(ndos, HasSubstr(" Volume in drive D is unlabeled\r\n Directory of  D:\\"));
+  EXPECT_THAT(ndos, Not(HasSubstr("C:")));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/dos/files.h"
 
 #include "platform/dos/machine.h"
+#include "platform/dos/real/canonical_root.h"
 #include "platform/dos/real/interrupt21.h"
 
 namespace dos {
@@ -307,9 +308,9 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
   } else {
     return DosError::PathNotFound;
   }
-  // A root is a directory without an entry of its own that 4300h could read.
-  bool root = key.size() == 3 && key[1] == ':' && key[2] == '\\';
-  if (!root) {
+  // A root (a drive's or a network share's) is a directory without an entry of its own that
+  // 4300h could read.
+  if (!real::IsCanonicalRoot(key)) {
     DosResult<uint8_t> attributes = GetAttributes(key);
     if (!attributes || (attributes.value() & kAttrDirectory) == 0) {
       RecordExtendedError(static_cast<uint16_t>(DosError::PathNotFound));
