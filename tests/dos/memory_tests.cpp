@@ -65,8 +65,8 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
 }
 
 // Free memory enough for the program, but not for 10,000 names. From the memory sweep
-// (tests/dos/bench/memory-sweep.sh): a run of 7 files needs about 245 KB (the names must leave
-// room for the interpreter calls), 10,000 names about 405 KB.
+// (tests/dos/bench/memory-sweep.sh): a run of 7 files needs about 215 KB (the names must leave
+// room for the interpreter calls), 10,000 names about 370 KB.
 constexpr int kTightKilobytes = 300;
 
 TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
@@ -108,6 +108,22 @@ TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
     after.erase("DEST/DIR1.LST");
     EXPECT_EQ(after, results[i].before) << cases[i].label;
   }
+}
+
+// What the interpreter needs is read from its file's header: with 220 KB free the program and
+// the stand-in fit side by side, and a run of a few names completes as on Linux.
+TEST(DosMemory, ProgramAndInterpreterFit_ARunOfAFewNamesCompletes) {
+  SKIP_WITHOUT_DOS_BUILD();
+  DosBox dosbox;
+  dosbox.Line("D:\\MEMHOLD 220");
+  CheckEachCase(dosbox, ForBothPrograms([](const DosProgram& program) {
+                  return CaseOf(program, "3 names in 220 KB",
+                                {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}, {"SRC/C.TXT", ""}});
+                }),
+                [](const PairedCase& c, const PairedResult& result) {
+                  ExpectCompleteLikeLinux(c, result);
+                  ExpectMoved(result, "C.TXT");
+                });
 }
 
 // Listing lines that no DIR writes, appended to the interpreter's listing by LISTPLUS: up to

@@ -1,7 +1,7 @@
 // The roots of canonical names on real DOS: a drive's and a network share's, nothing below them.
-#include "platform/dos/real/canonical_root.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/dos/real/canonical_root.h"
 
 namespace {
 
