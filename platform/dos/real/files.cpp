@@ -214,8 +214,22 @@ DosResult<void> SetDeviceInfo(Handle handle, uint16_t info) {
   return NothingOrError(r);
 }
 
+namespace {
+
+// Whether the pattern's last component holds a wildcard. Without one it names at most one entry:
+// DOS keeps one entry of each 8.3 name in a directory, and the search takes no volume label.
+bool NamesOneEntry(std::string_view pattern) {
+  const size_t last = pattern.find_last_of("\\/:");
+  const std::string_view name = last == std::string_view::npos ? pattern : pattern.substr(last + 1);
+  return name.find_first_of("*?") == std::string_view::npos;
+}
+
+}  // namespace
+
 // 4Eh find first (DOS 2.0+): CX attributes, DS:DX pattern; 4Fh find next: the search goes on
-// from the disk transfer area. Entries come in the order of the directory.
+// from the disk transfer area. Entries come in the order of the directory. A pattern without a
+// wildcard is done with its first entry: a find next would only read the rest of the directory
+// to find nothing, which in a large directory costs more than the whole look.
 DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
   FindArea area{};
   SetTransferArea(area);
@@ -226,8 +240,10 @@ DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* 
   r.dx = real::Offset(name.data());
   real::Call(r);
   if (r.carry) return real::ErrorOf(r);
+  const bool one_entry = NamesOneEntry(pattern);
   do {
     visit(EntryOf(area), context);
+    if (one_entry) break;
     // What the visit did (a write, another call) leaves the search's state in the area alone;
     // the area is only made current again.
     SetTransferArea(area);
