@@ -267,9 +267,7 @@ void SettleConsoleMode() {
 }
 
 ConsoleMode CurrentConsoleMode() { return Console().mode; }
-bool InputIsConsole() {
-  return Console().input_is_console;
-}
+bool InputIsConsole() { return Console().input_is_console; }
 
 void PrintLine(std::string_view text) {
   PrintItem(text);

@@ -175,8 +175,6 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
   return {};
 }
 
-uint8_t GetChildReturnCode() {
-  return g_child_return_code;
-}
+uint8_t GetChildReturnCode() { return g_child_return_code; }
 
 }  // namespace dos
