@@ -20,9 +20,8 @@ string(REGEX MATCH "^[0-9]+" pell_gcc_major "${pell_gcc_major}")
 set(PELL_DOS_CXXCONFIG "/usr/include/x86_64-linux-gnu/c++/${pell_gcc_major}/32")
 
 # Code size decides the options: the code segment holds 64 KiB, and 16-bit code with 32-bit
-# operands is large. Arguments go in registers (-mregparm=3; the helpers that g++ calls by
-# itself, like __udivdi3, keep the stack convention and say so), the stack is aligned to 4, and
-# only small functions are inlined.
+# operands is large. Arguments go in registers (-mregparm=3, also for the helpers that g++ calls
+# by itself, like __udivdi3), the stack is aligned to 4, and only small functions are inlined.
 # The assembler's "shortened" warnings mean an address or value did not fit 16 bits: errors.
 set(pell_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Os \
 -mregparm=3 -mpreferred-stack-boundary=2 -finline-limit=8 -fomit-frame-pointer \
@@ -35,8 +34,13 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "")
 set(CMAKE_CXX_FLAGS_DEBUG_INIT "")
 
-# Executables are linked by ld itself, with the MZ layout of the linker script; the static
-# libraries of the folders refer to one another, so they are searched as one group.
+# Executables are linked by ld itself, with the MZ layout of the linker script, into an ELF file
+# (<TARGET>.elf, kept beside the image for tests/dos_services/check_link.sh), which objcopy writes
+# out as the image, section by section at their load addresses. The static libraries of the
+# folders refer to one another, so they are searched as one group. --emit-relocs keeps the
+# relocations in the ELF file, so that the check can see where each one leads.
+find_program(PELL_DOS_OBJCOPY NAMES objcopy REQUIRED)
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_LINKER> -m elf_i386 --gc-sections -e pell_start -T ${CMAKE_CURRENT_LIST_DIR}/../runtime/dos16/dos.ld <LINK_FLAGS> <OBJECTS> --start-group <LINK_LIBRARIES> --end-group -o <TARGET> -Map=<TARGET>.map")
+    "<CMAKE_LINKER> -m elf_i386 --gc-sections --emit-relocs -z noexecstack -e pell_start -T ${CMAKE_CURRENT_LIST_DIR}/../runtime/dos16/dos.ld <LINK_FLAGS> <OBJECTS> --start-group <LINK_LIBRARIES> --end-group -o <TARGET>.elf -Map=<TARGET>.map"
+    "${PELL_DOS_OBJCOPY} -O binary <TARGET>.elf <TARGET>")
 set(CMAKE_EXECUTABLE_SUFFIX "")

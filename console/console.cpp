@@ -44,7 +44,7 @@ struct ScreenAtStart {
 
 struct ConsoleState {
   ConsoleMode mode = ConsoleMode::Redirected;
-  size_t line_width = kLineWidth;  // the screen's in Screen mode; redirected lines are 80 wide
+  size_t line_width = kLineWidth;  // the screen's, in both modes
   bool input_is_console = false;
   size_t column = 1;
   std::optional<int> row;
@@ -261,8 +261,9 @@ void SettleConsoleMode() {
   console = ConsoleState{};
   console.mode = IsConsoleDevice(dos::kStandardOutput) ? ConsoleMode::Screen : ConsoleMode::Redirected;
   console.input_is_console = IsConsoleDevice(dos::kStandardInput);
+  // The text mode's column count governs redirected output as well.
+  console.line_width = AtStart().line_width;
   if (console.mode == ConsoleMode::Screen) {
-    console.line_width = AtStart().line_width;
     console.column = AtStart().column;
     console.row = AtStart().row;
   }
@@ -282,6 +283,10 @@ void PrintLine(std::string_view text) {
 void PrintText(std::string_view text) { PrintItem(text); }
 
 void PrintNumber(float number) { PrintItem(FormatSingle(number) + " "); }
+
+void PrintCount(uint32_t count) {
+  PrintItem(FormatCount(count) + " ");
+}
 
 void LineEnd() {
   if (Console().mode == ConsoleMode::Screen) {

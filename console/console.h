@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,14 @@ bool InputIsConsole();
 void PrintLine(std::string_view text);
 void PrintText(std::string_view text);
 void PrintNumber(float number);
+// PrintNumber of a count: the same text, made with whole numbers only (no floating point).
+void PrintCount(uint32_t count);
 void LineEnd();
 
 // The number text of a single-precision value: sign position, at most 7 significant digits.
 std::string FormatSingle(float number);
+// FormatSingle of the single-precision value nearest to `count`, computed with whole numbers.
+std::string FormatCount(uint32_t count);
 // The fit rule: with `used` characters on the line, does an item of `length` start a new line?
 bool NeedsLineEndFirst(size_t used, size_t length, size_t line_width);
 

@@ -1,5 +1,6 @@
 // The number text of a single-precision value: a sign position and at most 7 significant
-// digits, in plain notation where that stays short, else with an exponent.
+// digits, in plain notation where that stays short, else with an exponent. A count's text is
+// made from the count itself, with whole numbers: the DOS build then needs no coprocessor.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,14 @@ struct Decimal {
   int power = 0;        // e: the rounded magnitude is D x 10^e
 };
 
+void DropTrailingZeros(Decimal& rounded) {
+  while (rounded.digits % 10 == 0) {
+    rounded.digits /= 10;
+    --rounded.count;
+    ++rounded.power;
+  }
+}
+
 Decimal RoundToSevenDigits(double magnitude) {
   char text[kExactDigits + 16];
   const char* end = std::to_chars(text, text + sizeof text, magnitude,
@@ -45,11 +54,45 @@ Decimal RoundToSevenDigits(double magnitude) {
     ++exponent;
   }
   Decimal rounded{digits, kSignificantDigits, exponent - (kSignificantDigits - 1)};
-  while (rounded.digits % 10 == 0) {
-    rounded.digits /= 10;
-    --rounded.count;
-    ++rounded.power;
+  DropTrailingZeros(rounded);
+  return rounded;
+}
+
+// The single-precision value nearest to a count is the count with its 24 leading bits kept,
+// rounded to nearest, ties to even; as a whole number it may be 2^32.
+uint64_t NearestSingle(uint32_t count) {
+  constexpr int kSignificandBits = 24;
+  int dropped = 0;
+  while ((count >> dropped) >> kSignificandBits != 0) ++dropped;
+  if (dropped == 0) return count;
+  const uint32_t half = uint32_t{1} << (dropped - 1);
+  const uint32_t rest = count & ((half << 1) - 1);
+  uint64_t kept = count >> dropped;
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  return kept << dropped;
+}
+
+// A whole number above 0 to 7 significant digits, as RoundToSevenDigits does: the eighth
+// digit decides, 5 and above round up.
+Decimal RoundWholeToSevenDigits(uint64_t value) {
+  int length = 1;
+  uint64_t scale = 1;  // 10^(length - 1)
+  while (value / scale >= 10) {
+    scale *= 10;
+    ++length;
   }
+  Decimal rounded{static_cast<uint32_t>(value), length, 0};
+  if (length > kSignificantDigits) {
+    const uint64_t eight = value / (scale / 10'000'000);  // the first eight digits
+    rounded.digits = static_cast<uint32_t>(eight / 10) + (eight % 10 >= 5 ? 1 : 0);
+    rounded.count = kSignificantDigits;
+    rounded.power = length - kSignificantDigits;
+    if (rounded.digits == kCarryOut) {
+      rounded.digits /= 10;
+      ++rounded.power;
+    }
+  }
+  DropTrailingZeros(rounded);
   return rounded;
 }
 
@@ -75,6 +118,12 @@ std::string ExponentNotation(const std::string& digits, int power) {
   return text + exponent_digits;
 }
 
+std::string Notation(const Decimal& rounded) {
+  std::string digits = std::to_string(rounded.digits);
+  bool plain = rounded.power + rounded.count <= kPlainLimit && rounded.power >= kSmallestPlainPower;
+  return plain ? PlainNotation(digits, rounded.power) : ExponentNotation(digits, rounded.power);
+}
+
 }  // namespace
 
 std::string FormatSingle(float number) {
@@ -83,10 +132,12 @@ std::string FormatSingle(float number) {
   // The program never prints these; a readable text is still better than digits of nothing.
   if (std::isnan(number)) return " NAN";
   if (std::isinf(number)) return sign + "INF";
-  Decimal rounded = RoundToSevenDigits(std::fabs(static_cast<double>(number)));
-  std::string digits = std::to_string(rounded.digits);
-  bool plain = rounded.power + rounded.count <= kPlainLimit && rounded.power >= kSmallestPlainPower;
-  return sign + (plain ? PlainNotation(digits, rounded.power) : ExponentNotation(digits, rounded.power));
+  return sign + Notation(RoundToSevenDigits(std::fabs(static_cast<double>(number))));
+}
+
+std::string FormatCount(uint32_t count) {
+  if (count == 0) return " 0";
+  return " " + Notation(RoundWholeToSevenDigits(NearestSingle(count)));
 }
 
 bool NeedsLineEndFirst(size_t used, size_t length, size_t line_width) {

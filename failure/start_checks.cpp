@@ -63,10 +63,17 @@ void TakeAllMemory() {
   if (largest.error != dos::DosError::None) RaiseFatal(FatalMessage::MemoryArenaError);
 }
 
+// The program's variables ran out of memory (on DOS the near heap: a listing line or the strings
+// of a step): reported as the strings running out.
+void OnOutOfMemory() {
+  RaiseError(ErrorNumber::OutOfStringSpace);
+}
+
 }  // namespace
 
 void RunStartChecks() {
   ending::BeginProcess();
+  dos::SetOutOfMemoryHandler(OnOutOfMemory);
   dos::DosVersion version = dos::GetVersion();
   if (version.major < kOldestMajorVersion) dos::TerminateOld();
   TakeOverFloatingPointAndDivideError();

@@ -97,29 +97,32 @@ void SaveBreakFlagAndSwitchOff() {
   dos::SetBreakChecking(false);
 }
 
+// The Ctrl-Break flag goes back last and is taken first: while checking is on, DOS acts on a
+// pending Ctrl-C at the next call and may end the program there, and no vector call may come
+// between the flag and the last vector.
 void GiveBackSystemState() {
   GiveScreenBack();
   PutBackTimerAndKeyboardVectors();
-  GiveBackBreakFlag();
   PutBackOtherVectors();
+  GiveBackBreakFlag();
 }
 
 }  // namespace ending
 
 void GiveBackVectorsAndBreakFlag() {
-  GiveBackBreakFlag();
   PutBackTimerAndKeyboardVectors();
   PutBackOtherVectors();
+  GiveBackBreakFlag();
 }
 
 void TakeVectorsAndBreakFlagAgain() {
+  // The flag as the interpreter left it is the user's choice now; the end gives that back.
+  ending::SaveBreakFlagAndSwitchOff();
   const ending::EndState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
     const VectorSlot& slot = state.slots[i];
     if (slot.ours) dos::SetVector(slot.number, *slot.ours);
   }
-  // The flag as the interpreter left it is the user's choice now; the end gives that back.
-  ending::SaveBreakFlagAndSwitchOff();
 }
 
 }  // namespace pell

@@ -50,10 +50,7 @@ std::string InvalidSwitch(std::string_view switch_text) {
 // directory in its full form.
 std::string ShownDirectory(std::string_view pattern) {
   std::string_view directory = pattern.substr(0, DirectoryPartLength(pattern));
-  if (directory.empty() || IsDriveOnly(directory)) {
-    dos::DosResult<std::string> current = dos::GetCurrentDirectory(0);
-    return "C:\\" + (current ? current.value() : std::string());
-  }
+  if (directory.empty() || IsDriveOnly(directory)) return CurrentDirectoryShown();
   // "SUB\" names the directory SUB; a lone root separator stays.
   bool is_root = directory.size() == 1 || (directory.size() == 3 && directory[1] == ':');
   if (!is_root) directory.remove_suffix(1);
@@ -67,13 +64,19 @@ bool SpecIsDirectory(std::string_view spec) {
   return attributes && (attributes.value() & dos::kAttrDirectory) != 0;
 }
 
+// The drive the header's directory is on; the current one for a network name.
+char DriveOf(std::string_view directory) {
+  if (directory.size() >= 2 && directory[1] == ':') return directory[0];
+  return static_cast<char>('A' + dos::GetCurrentDrive());
+}
+
 void EmitHeader(Personality personality, std::string_view pattern, Output& output) {
   std::string directory = ShownDirectory(pattern);
   if (personality == Personality::Ndos) {
-    EmitLine(output, NdosVolumeLine());
+    EmitLine(output, NdosVolumeLine(DriveOf(directory)));
     EmitLine(output, NdosDirectoryLine(directory, pattern.substr(DirectoryPartLength(pattern))));
   } else {
-    EmitLine(output, PlainVolumeLine());
+    EmitLine(output, PlainVolumeLine(DriveOf(directory)));
     EmitLine(output, PlainDirectoryLine(directory));
   }
   EmitLine(output, "");
@@ -167,6 +170,12 @@ void RunDir(Personality personality, const ParsedCommand& command, Output& outpu
   if (!listing.any_shown) return EmitLine(output, kFileNotFound);
   bool footer = personality == Personality::Plain || !options.without_footer;
   if (footer) EmitFooter(personality, listing.totals, output);
+}
+
+std::string CurrentDirectoryShown() {
+  const char drive = static_cast<char>('A' + dos::GetCurrentDrive());
+  dos::DosResult<std::string> current = dos::GetCurrentDirectory(0);
+  return std::string(1, drive) + ":\\" + (current ? current.value() : std::string());
 }
 
 }  // namespace interp

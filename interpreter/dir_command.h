@@ -31,4 +31,7 @@ bool IsShown(const DirOptions& options, uint8_t attributes);
 
 void RunDir(Personality personality, const ParsedCommand& command, Output& output);
 
+// The current drive's current directory as the prompt and the listing header show it: "D:\SUB".
+std::string CurrentDirectoryShown();
+
 }  // namespace interp

@@ -73,16 +73,16 @@ std::string NdosEntryLine(const dos::FindEntry& entry) {
   return line + "  " + DateAndTime(entry);
 }
 
-std::string PlainVolumeLine() {
-  return " Volume in drive C has no label";
+std::string PlainVolumeLine(char drive) {
+  return std::string(" Volume in drive ") + drive + " has no label";
 }
 
 std::string PlainDirectoryLine(std::string_view directory) {
   return " Directory of " + std::string(directory);
 }
 
-std::string NdosVolumeLine() {
-  return " Volume in drive C is unlabeled";
+std::string NdosVolumeLine(char drive) {
+  return std::string(" Volume in drive ") + drive + " is unlabeled";
 }
 
 std::string NdosDirectoryLine(std::string_view directory, std::string_view pattern) {

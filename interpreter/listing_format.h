@@ -26,9 +26,9 @@ std::string NdosEntryLine(const dos::FindEntry& entry);
 
 // The header lines, without line ends. `directory` is the full form ("C:\TMP"); `pattern` the
 // last component that was searched ("*.*").
-std::string PlainVolumeLine();
+std::string PlainVolumeLine(char drive);
 std::string PlainDirectoryLine(std::string_view directory);
-std::string NdosVolumeLine();
+std::string NdosVolumeLine(char drive);
 std::string NdosDirectoryLine(std::string_view directory, std::string_view pattern);
 
 struct ListingTotals {

@@ -135,8 +135,7 @@ std::optional<std::string_view> LineError(const std::vector<ParsedCommand>& comm
 }
 
 std::string Prompt() {
-  dos::DosResult<std::string> current = dos::GetCurrentDirectory(0);
-  return "C:\\" + (current ? current.value() : std::string()) + ">";
+  return CurrentDirectoryShown() + ">";
 }
 
 // "/C" or "/c", then a blank or the end of the tail.

@@ -69,6 +69,13 @@ inline const char* SkipOrdinaryListingBytes(const char* p, const char* end) {
 // fits enters, the byte that would pass it is taken too, and the line is cut there: false (the
 // caller ends the run with error 5, so nothing after the cut is ever read).
 inline bool TakeIntoLine(ListingBuffer& buffer, size_t count, std::string& line) {
+  // A line longer than any a listing writes gets the room of the longest at once, and keeps it:
+  // growing it step by step would need the old room and the new beside each other, half as much
+  // again as the longest line, more than the DOS build's near heap has.
+  constexpr size_t kListingLineRoom = 256;
+  if (line.size() + count > line.capacity() && line.size() + count > kListingLineRoom) {
+    line.reserve(kMaxStringLength);
+  }
   const char* bytes = buffer.bytes.data() + buffer.position;
   size_t room = kMaxStringLength - line.size();
   if (count <= room) {

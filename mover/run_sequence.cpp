@@ -32,7 +32,7 @@ void RunSequence(RunState& state) {
   PrintLine("");
   PrintLine("All Done!!!");
   PrintText(std::string(state.deliverable.program_name) + " has moved ");
-  PrintNumber(state.files_moved);
+  PrintCount(state.files_moved);
   PrintLine(" files.");
   PrintLine("Thanks for using a tolvane product");
   EnterStep(StepLocation(kStepEnd));

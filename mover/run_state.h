@@ -28,12 +28,11 @@ struct RunState {
   // The NameTable grows with the listing, so that every zero-byte file is collected however many
   // there are, as far as memory reaches; nothing is ever stored outside it.
   NameTable name_table;
-  // Single precision as the count line prints it; every whole number up to 2^24 is exact.
   // The number of NameTable entries filled: the bound of both phases.
-  float moved_count = 0;
+  uint32_t moved_count = 0;
   // The names really moved: the empty file stands here and the source was gone after its delete
-  // command. This is the number the count line prints.
-  float files_moved = 0;
+  // command. This is the number the count line prints (as the single-precision value it was).
+  uint32_t files_moved = 0;
   // Whether a collected file still stands in the source after the delete phase (its delete
   // refused, its name passed over, its source changed): the run did not do its whole job.
   bool files_left = false;

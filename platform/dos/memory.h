@@ -27,6 +27,13 @@ uint16_t ProgramMinimumParagraphs();
 MemoryAnswer AllocateBlock(uint16_t paragraphs);
 MemoryAnswer FreeBlock(uint16_t segment);
 
+// What runs, and does not return, when the memory that holds the program's variables cannot
+// serve a request: on DOS the near heap of the data segment, which keeps a little back for the
+// handler's own needs; on Linux the C library's memory, whose failure ends the process by
+// itself, so the handler is only noted.
+using OutOfMemoryHandler = void (*)();
+void SetOutOfMemoryHandler(OutOfMemoryHandler handler);
+
 // --- Bulk storage -------------------------------------------------------------------------------
 // One area of bytes per process, addressed from 0, for what would not fit beside the program's
 // other data: on DOS the paragraphs of the program's own block after its data segment (the

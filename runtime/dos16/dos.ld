@@ -4,8 +4,12 @@
  * the data (read-only data, data, static constructors, zeroed data, the near heap and the
  * stack) right after the code, paragraph-aligned. The start code sets DS = ES = SS to the data
  * segment, so every near pointer of the compiled code is an offset in it. Nothing needs
- * relocating: the header's CS and SS are relative to the load segment, which DOS adds. */
-OUTPUT_FORMAT(binary)
+ * relocating: the header's CS and SS are relative to the load segment, which DOS adds.
+ *
+ * The link writes an ELF file, which objcopy turns into the image (by load addresses). ld's own
+ * flat-binary output is not used: it resolves a C++ inline variable (an STB_GNU_UNIQUE symbol)
+ * to 0 in every object whose own copy it dropped, and it collects no unused sections. */
+OUTPUT_FORMAT(elf32-i386)
 
 __header_size = 32;              /* two paragraphs; no relocation table */
 __data_segment_size = 0x10000;   /* the data segment is all of its 64 KiB */

@@ -1,6 +1,8 @@
 // The near heap: the part of the data segment between the zeroed data and the stack, handed out
 // first fit. Each block starts with a 4-byte word holding its size (header included) and, in
 // bit 0, whether it is in use; neighbouring free blocks are joined when a search meets them.
+// The last kReserveBytes are kept back until a request fails: then they join the heap, so that
+// the handler that reports the failure has room for what it needs.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -15,9 +17,11 @@ namespace {
 constexpr uint32_t kInUse = 1;
 constexpr size_t kHeaderSize = 4;
 constexpr size_t kSmallestBlock = 8;
+constexpr size_t kReserveBytes = 1024;
 
 struct HeapState {
   bool ready = false;
+  char* end = nullptr;  // __heap_end once the reserve has joined the heap
   dos16::OutOfMemoryHandler on_out_of_memory = nullptr;
 };
 
@@ -38,15 +42,25 @@ bool IsFree(char* block) {
 
 void PrepareHeap() {
   if (Heap().ready) return;
-  HeaderAt(__heap_start) = static_cast<uint32_t>(__heap_end - __heap_start);
+  // Computed as an address: g++ takes __heap_end for an array, and the end of one.
+  Heap().end = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(__heap_end) - kReserveBytes);
+  HeaderAt(__heap_start) = static_cast<uint32_t>(Heap().end - __heap_start);
   Heap().ready = true;
+}
+
+// The reserve becomes a free block at the end of the heap; false when it has been used already.
+bool ReleaseReserve() {
+  if (Heap().end == __heap_end) return false;
+  HeaderAt(Heap().end) = static_cast<uint32_t>(__heap_end - Heap().end);
+  Heap().end = __heap_end;
+  return true;
 }
 
 // Joins the free blocks that follow a free block into it.
 void JoinFollowing(char* block) {
   while (true) {
     char* next = block + SizeOf(block);
-    if (next >= __heap_end || !IsFree(next)) return;
+    if (next >= Heap().end || !IsFree(next)) return;
     HeaderAt(block) = SizeOf(block) + SizeOf(next);
   }
 }
@@ -54,10 +68,10 @@ void JoinFollowing(char* block) {
 void* Allocate(size_t bytes) {
   PrepareHeap();
   // More than the whole heap can never be had (and would wrap the rounding below).
-  if (bytes > static_cast<size_t>(__heap_end - __heap_start)) return nullptr;
+  if (bytes > static_cast<size_t>(Heap().end - __heap_start)) return nullptr;
   size_t needed = (bytes + kHeaderSize + 3) & ~size_t{3};
   if (needed < kSmallestBlock) needed = kSmallestBlock;
-  for (char* block = __heap_start; block < __heap_end; block += SizeOf(block)) {
+  for (char* block = __heap_start; block < Heap().end; block += SizeOf(block)) {
     if (!IsFree(block)) continue;
     JoinFollowing(block);
     uint32_t size = SizeOf(block);
@@ -81,8 +95,7 @@ void Release(void* pointer) {
 
 void* AllocateOrFail(size_t bytes) {
   if (void* pointer = Allocate(bytes)) return pointer;
-  if (dos16::OutOfMemoryHandler handler = Heap().on_out_of_memory) handler();
-  dos16::Abandon("Out of memory");
+  dos16::RanOutOfMemory();
 }
 
 }  // namespace
@@ -92,7 +105,7 @@ namespace dos16 {
 size_t NearHeapFree() {
   PrepareHeap();
   size_t total = 0;
-  for (char* block = __heap_start; block < __heap_end; block += SizeOf(block)) {
+  for (char* block = __heap_start; block < Heap().end; block += SizeOf(block)) {
     if (IsFree(block)) total += SizeOf(block) - kHeaderSize;
   }
   return total;
@@ -100,6 +113,14 @@ size_t NearHeapFree() {
 
 void SetOutOfMemoryHandler(OutOfMemoryHandler handler) {
   Heap().on_out_of_memory = handler;
+}
+
+void RanOutOfMemory() {
+  PrepareHeap();
+  // A second failure, from the handler itself, finds no reserve and goes no further than here.
+  OutOfMemoryHandler handler = Heap().on_out_of_memory;
+  if (ReleaseReserve() && handler) handler();
+  Abandon("Out of memory");
 }
 
 }  // namespace dos16

@@ -31,7 +31,19 @@ uint16_t ProgramImageParagraphs() {
   return static_cast<uint16_t>(DataSegment() - PspSegment() + kDataSegmentParagraphs);
 }
 
+namespace {
+AbandonHook abandon_hook = nullptr;
+}  // namespace
+
+void SetAbandonHook(AbandonHook hook) {
+  abandon_hook = hook;
+}
+
 void Abandon(const char* message) {
+  if (AbandonHook hook = abandon_hook) {
+    abandon_hook = nullptr;
+    hook();
+  }
   // 40h write to handle 2: BX handle, CX count, DS:DX bytes.
   auto write = [](const char* text, uint16_t count) {
     uint16_t ignored;
@@ -54,13 +66,14 @@ void Abandon(const char* message) {
 
 namespace std {
 [[noreturn]] void __throw_bad_alloc() {
-  dos16::Abandon("Out of memory");
+  dos16::RanOutOfMemory();
 }
 [[noreturn]] void __throw_bad_array_new_length() {
-  dos16::Abandon("Out of memory");
+  dos16::RanOutOfMemory();
 }
-[[noreturn]] void __throw_length_error(const char* what) {
-  dos16::Abandon(what);
+// A string or vector asked to grow past its largest size: memory, as far as the program can tell.
+[[noreturn]] void __throw_length_error(const char*) {
+  dos16::RanOutOfMemory();
 }
 [[noreturn]] void __throw_logic_error(const char* what) {
   dos16::Abandon(what);

@@ -1,9 +1,10 @@
 // The start of every DOS executable of the build. DOS enters here with CS:IP and SS:SP from the
 // MZ header (SS is already the data segment), DS and ES holding the PSP's segment.
 //
-// The compiled code needs a 386 (it is 16-bit code using 32-bit registers) and a math
-// coprocessor (the number text is computed in floating point). Until both are known to be there
-// only 8086 instructions run, so that an older machine gets a message instead of a hang.
+// The compiled code needs a 386 (it is 16-bit code using 32-bit registers), and no coprocessor:
+// it has no floating-point instruction (tests/dos_services/check_no_x87.sh). Until the 386 is
+// known to be there only 8086 instructions run, so that an older machine gets a message
+// instead of a hang.
 
         .section .text.pell_start, "ax", @progbits
         .code16
@@ -40,33 +41,6 @@ pell_start:
         .globl  pell_start_386          // the end of the 8086 instructions (see
 pell_start_386:                         // tests/dos_services/check_start_code.sh)
 
-        // A coprocessor answers FNINIT with a clear status word and a control word of 037Fh;
-        // without one, the stores leave the word as it was. A 287 cannot tell +inf from -inf.
-        mov     %sp, %bp
-        sub     $2, %sp                 // [BP-2]: the word the coprocessor stores into
-        fninit
-        movw    $0x5A5A, -2(%bp)
-        fnstsw  -2(%bp)
-        cmpb    $0, -2(%bp)
-        jne     .Lno_387
-        fnstcw  -2(%bp)
-        mov     -2(%bp), %ax
-        and     $0x103F, %ax
-        cmp     $0x003F, %ax
-        jne     .Lno_387
-        fld1
-        fldz
-        fdivrp  %st, %st(1)             // +inf
-        fld     %st(0)
-        fchs                            // -inf
-        fcompp
-        fnstsw  -2(%bp)
-        fninit
-        mov     -2(%bp), %ax
-        test    $0x4000, %ax            // C3 set: the two compared equal, a 287
-        jnz     .Lno_387
-        add     $2, %sp
-
         // From here on the 386's registers may be used.
         mov     %ss, %ax
         mov     %ax, %ds
@@ -97,28 +71,34 @@ pell_start_386:                         // tests/dos_services/check_start_code.s
         mov     $0x4C, %ah              // 4Ch terminate: AL return code
         int     $0x21
 
-        // The refusal, reached from before the 386 is known: 8086 instructions again.
+        // The refusal, reached from before the 386 is known: 8086 instructions again. The
+        // machine may run DOS 1, which has neither 4Ch nor return codes: there the program ends
+        // by int 20h, which needs CS to be the PSP's segment, so by a far return to PSP:0000,
+        // where DOS keeps an int 20h instruction.
         .globl  pell_start_refusal
 pell_start_refusal:
-.Lno_387:
-        mov     $.Lneeds_387, %dx
-        jmp     .Lrefuse
 .Lno_386:
-        mov     $.Lneeds_386, %dx
-.Lrefuse:
         push    %cs
         pop     %ds
-        mov     $0x09, %ah              // 09h write string: DS:DX, ended by '$'
+        mov     $.Lneeds_386, %dx
+        mov     $0x09, %ah              // 09h write string (DOS 1.0+): DS:DX, ended by '$'
         int     $0x21
-        mov     $0x4C01, %ax            // 4Ch terminate, return code 1
+        push    %bx                     // the PSP's segment, for DOS 1's way out
+        mov     $0x3000, %ax            // 30h version (DOS 2.0+; DOS 1 leaves AL 0)
+        int     $0x21
+        cmp     $0, %al
+        jne     .Lterminate_with_code
+        xor     %ax, %ax
+        push    %ax
+        lret                            // to PSP:0000, int 20h terminate (DOS 1.0+)
+.Lterminate_with_code:
+        mov     $0x4C01, %ax            // 4Ch terminate (DOS 2.0+), return code 1
         int     $0x21
         .globl  pell_start_refusal_end
 pell_start_refusal_end:
 
 .Lneeds_386:
         .ascii  "This program needs an 80386 processor or later.\r\n$"
-.Lneeds_387:
-        .ascii  "This program needs a math coprocessor (an 80387, or a 486DX or later).\r\n$"
 
         // The data segment, kept in the code segment for interrupt entries, which find DS
         // holding whatever the interrupted code had.

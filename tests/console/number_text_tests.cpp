@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 
@@ -80,6 +82,60 @@ TEST(FormatSingle, EveryMovedCountIsPlainWithItsSignBlank) {
   for (int count = 0; count <= 1001; ++count) {
     ASSERT_EQ(FormatSingle(static_cast<float>(count)), " " + std::to_string(count));
   }
+}
+
+// A count's text is the text of the single-precision value nearest to it, made without floating
+// point: held against FormatSingle for every count a run can reach and for counts around each
+// place where the rounding changes (powers of ten and of two, halves, the largest).
+TEST(FormatCount, SameAsFormatSingleOfTheNearestSingle) {
+  for (uint32_t count = 0; count <= 70'000; ++count) {
+    ASSERT_EQ(FormatCount(count), FormatSingle(static_cast<float>(count))) << count;
+  }
+  std::vector<uint32_t> counts = {0xFFFFFFFFu, 0xFFFFFF80u, 0xFFFFFF7Fu, 0x80000000u};
+  for (uint64_t power = 10; power <= 0xFFFFFFFFu; power *= 10) {
+    for (uint64_t near : {power - 1, power, power + 1, power * 5, power * 5 - 1, power * 5 + 1}) {
+      if (near <= 0xFFFFFFFFu) counts.push_back(static_cast<uint32_t>(near));
+    }
+  }
+  for (int bit = 23; bit < 32; ++bit) {
+    const uint32_t power = uint32_t{1} << bit;
+    for (uint32_t offset = 0; offset < 1200; ++offset) {
+      counts.push_back(power + offset);
+      counts.push_back(power - offset);
+    }
+  }
+  for (uint32_t seven = 1'234'560; seven < 1'234'580; ++seven) {
+    for (uint32_t scale : {10u, 100u, 1000u}) {
+      counts.push_back(seven * scale + scale / 2);
+      counts.push_back(seven * scale + scale / 2 - 1);
+    }
+  }
+  uint32_t random = 12345;
+  for (int i = 0; i < 200'000; ++i) {
+    random = random * 1'664'525u + 1'013'904'223u;
+    counts.push_back(random >> (i % 24));
+  }
+  for (uint32_t count : counts) {
+    ASSERT_EQ(FormatCount(count), FormatSingle(static_cast<float>(count))) << count;
+  }
+}
+
+TEST(FormatCount, TheTextsOfLargeCounts) {
+  const struct {
+    uint32_t count;
+    const char* text;
+  } kRows[] = {
+      {1000, " 1000"},
+      {9'999'999, " 9999999"},
+      {10'000'000, " 1E+07"},
+      {12'345'678, " 1.234568E+07"},
+      {16'777'216, " 1.677722E+07"},
+      {16'777'217, " 1.677722E+07"},
+      {99'999'995, " 9.999999E+07"},  // the nearest single is 99,999,992
+      {99'999'997, " 1E+08"},         // and here 100,000,000
+      {4'294'967'295u, " 4.294967E+09"},
+  };
+  for (const auto& row : kRows) EXPECT_EQ(FormatCount(row.count), row.text) << row.count;
 }
 
 struct FitCase {

@@ -66,8 +66,8 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
 }
 
 // Free memory enough for the program, but not for 10,000 names. From the memory sweep
-// (tests/dos/bench/memory-sweep.sh): a run of 7 files needs about 245 KB (the names must leave
-// room for the interpreter calls), 10,000 names about 405 KB.
+// (tests/dos/bench/memory-sweep.sh): a run of 7 files needs about 215 KB (the names must leave
+// room for the interpreter calls), 10,000 names about 370 KB.
 constexpr int kTightKilobytes = 300;
 
 TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
@@ -107,6 +107,83 @@ TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
     // Nothing created, nothing deleted; the listing, which was being read, went with the end,
     // so that the next run in that directory does not meet "File already exists".
     EXPECT_EQ(results[i].dos_after, results[i].before) << cases[i].label;
+  }
+}
+
+// What the interpreter needs is read from its file's header: with 220 KB free the program and
+// the stand-in fit side by side, and a run of a few names completes as on Linux.
+TEST(DosMemory, ProgramAndInterpreterFit_ARunOfAFewNamesCompletes) {
+  SKIP_WITHOUT_DOS_BUILD();
+  DosBox dosbox;
+  dosbox.Line("D:\\MEMHOLD 220");
+  CheckEachCase(dosbox, ForBothPrograms([](const DosProgram& program) {
+                  return CaseOf(program, "3 names in 220 KB",
+                                {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}, {"SRC/C.TXT", ""}});
+                }),
+                [](const PairedCase& c, const PairedResult& result) {
+                  ExpectCompleteLikeLinux(c, result);
+                  ExpectMoved(result, "C.TXT");
+                });
+}
+
+// Listing lines that no DIR writes, appended to the interpreter's listing by LISTPLUS: up to
+// 32,767 characters a line is read and the run completes as on Linux (whose listing has no such
+// line, and so the same report); one character more ends the run with error 5. An environment of
+// 20 KB (made by ENVRUN) leaves the run as on Linux; beside a long line it leaves the line too
+// little of the near heap, and the run ends with error 14. Whatever the end, the interrupt table
+// is as before.
+TEST(DosMemory, LongLinesAndLargeEnvironment_ReportedEnds_VectorsAsBefore) {
+  SKIP_WITHOUT_DOS_BUILD();
+  struct Row {
+    size_t line;  // the length of the line added to the listing, or 0
+    bool large_environment;
+    std::string report;  // "": complete as on Linux, else the error line's start
+  };
+  const std::vector<Row> kRows = {
+      {17'000, false, ""},
+      {32'767, false, ""},
+      {32'768, false, "Illegal function call in module "},
+      {0, true, ""},
+      {17'000, true, "Out of string space in module "},
+  };
+  DosBox dosbox;
+  for (const Row& row : kRows) {
+    testing_support::WriteFile(dosbox.C() / ("L" + std::to_string(row.line) + ".LST"),
+                               row.line == 0 ? "" : std::string(row.line, 'X') + "\r\n");
+  }
+  std::vector<PairedCase> cases;
+  std::vector<Row> rows;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (const Row& row : kRows) {
+      rows.push_back(row);
+      const std::string label = "a line of " + std::to_string(row.line) +
+                                (row.large_environment ? ", 20 KB environment" : "");
+      PairedCase c =
+          Around(CaseOf(program, label, {{"SRC/A.TXT", ""}}),
+                 {"SET COMSPEC=D:\\LISTPLUS.COM", "SET LISTRUN=D:\\" + program.interpreter,
+                  "COPY C:\\L" + std::to_string(row.line) + ".LST C:\\EXTRA.LST > NUL",
+                  "D:\\VECDUMP ..\\BEFORE.BIN"},
+                 {"D:\\VECDUMP ..\\AFTER.BIN", "SET LISTRUN="});
+      if (row.large_environment) c.dos_launcher = "D:\\ENVRUN ";
+      cases.push_back(c);
+    }
+  }
+  std::vector<PairedResult> results;
+  ASSERT_TRUE(RunPaired(dosbox, cases, &results, 200s));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const PairedCase& c = cases[i];
+    const PairedResult& result = results[i];
+    if (rows[i].report.empty()) {
+      ExpectCompleteLikeLinux(c, result);
+    } else {
+      EXPECT_THAT(result.dos_report, HasSubstr("\r\n" + rows[i].report + c.program.name))
+          << c.label;
+      EXPECT_EQ(result.dos_level, 1) << c.label;
+    }
+    const auto before = ReadVectorDump(result.dos_dir / "BEFORE.BIN");
+    const auto after = ReadVectorDump(result.dos_dir / "AFTER.BIN");
+    ASSERT_TRUE(before && after) << c.label;
+    EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{}) << c.label;
   }
 }
 

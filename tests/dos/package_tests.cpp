@@ -224,8 +224,9 @@ TEST_F(DosZip, PackageDescriptionWellFormed) {
     ++seen[field->first];
     values[field->first] = field->second;
   }
-  for (const char* name : {"Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-                           "Maintained-by", "Platforms", "Copying-policy"}) {
+  for (const char* name :
+       {"Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
+        "Primary-site", "Original-site", "Platforms", "Copying-policy"}) {
     EXPECT_EQ(seen[name], 1) << name;
   }
   EXPECT_EQ(values["Title"], "PELLAXO");
@@ -239,6 +240,9 @@ TEST_F(DosZip, ReadmeHasCrLfLineEnds_AndTheComspecCaution) {
   for (const char* text : {"COMSPEC caution", "PELLCMD.COM", "PELLNDOS.COM", "DOSBox", "NDOS"}) {
     EXPECT_THAT(readme, HasSubstr(text));
   }
+  // The stand-ins are for DOSBox; a real DOS keeps its own shell in COMSPEC.
+  EXPECT_THAT(readme, HasSubstr("are for DOSBox only"));
+  EXPECT_THAT(readme, HasSubstr("COMSPEC must keep naming the system's shell"));
 }
 
 // The license travels with the programs, as it asks, with DOS line ends.

@@ -388,4 +388,34 @@ TEST(DosScreen, TargetLongerThanARowWrapsOnTheScreenOnly) {
   EXPECT_EQ(rows[4], "BCDEF\\");
 }
 
+// In a 40-column text mode the line width is 40 for the redirected report too: the target
+// directory that fits behind the heading in 80 columns goes to a line of its own. Otherwise
+// the report is the one of the 80-column run, line for line.
+TEST(DosScreen, FortyColumnMode_RedirectedReportKeepsTheLineWidth) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (int mode : {3, 1}) {
+      PairedCase c = CaseOf(program, "video mode " + std::to_string(mode),
+                            {{"SOURCEDR/A.TXT", ""}, {"SOURCEDR/B.TXT", ""}});
+      c.tail = "..\\SOURCEDR";
+      cases.push_back(Around(c, {"D:\\VMODE " + std::to_string(mode)}, {"D:\\VMODE 3"}));
+    }
+  }
+  std::vector<PairedResult> results;
+  DosBox dosbox;
+  ASSERT_TRUE(RunPaired(dosbox, cases, &results));
+  const std::string heading = "Building list of all files in ";
+  for (size_t i = 0; i < cases.size(); i += 2) {
+    ExpectCompleteLikeLinux(cases[i], results[i]);
+    std::string wrapped = results[i].dos_report;
+    const size_t at = wrapped.find(heading + "..\\SOURCEDR\\\r\n");
+    ASSERT_NE(at, std::string::npos) << cases[i].label;
+    wrapped.insert(at + heading.size(), "\r\n");
+    EXPECT_EQ(WithoutErrorLocation(results[i + 1].dos_report), WithoutErrorLocation(wrapped))
+        << cases[i + 1].label;
+    EXPECT_EQ(results[i + 1].dos_level, 0) << cases[i + 1].label;
+  }
+}
+
 }  // namespace

@@ -52,9 +52,13 @@ if ! diff -u --label linux --label dos "$work/linux.txt" "$work/dos/REPORT.OUT";
 fi
 echo "service probe: host DOS and real DOS agree ($(wc -l < "$work/linux.txt") lines)"
 
-# The int 24h entry records DOS's registers and answers Fail (03); the handler runs once, after
-# the next DOS call; a division by zero reaches the divide-error handler.
-printf '%s\r\n' "int 24h answered 03" "handler: type 81 code 09 attributes 8004" \
+# The int 24h entry records DOS's registers and answers Fail (03) where AH allows it, else
+# Ignore (00) where allowed, else Abort (02) with the vectors written back; the handler runs
+# once, after the next DOS call; a division by zero reaches the divide-error handler.
+printf '%s\r\n' "int 24h answered 03" "handler: type 89 code 09 attributes 8004" \
+  "int 24h answered 00" "handler: type A1 code 09 attributes 8004" \
+  "int 24h answered 03" "handler: type B9 code 09 attributes 8004" \
+  "int 24h answered 02, vectors as before: 24h yes, F1h yes" \
   "divide error reached the program's handler" > "$work/traps.expected"
 if ! diff -u --label expected --label dos "$work/traps.expected" "$work/dos/TRAPS.OUT"; then
   echo "The interrupt entries of the real DOS back-end misbehave (diff above)."

@@ -2,7 +2,9 @@
 // no critical error and has no machine without a coprocessor. The probe enters them the way the
 // processor and DOS would, and writes what the program's handlers saw:
 //   - int 24h, raised by software with DOS's registers: the entry records the error and answers
-//     Fail; the program's handler runs after the next int 21h call has returned;
+//     Fail where AH allows it, else Ignore where allowed, else Abort, having written the
+//     vectors the program changed back into the interrupt table; the program's handler runs
+//     after the next int 21h call has returned;
 //   - a division by zero: the processor's divide-error exception reaches the trap entry, which
 //     calls the program's handler with the data segment in place; with the tail "S" the
 //     division is made on another stack (SS the PSP's segment), as inside DOS, and the entry
@@ -53,8 +55,8 @@ struct DeviceHeader {
   uint16_t attributes = 0x8004;
 };
 
-uint8_t RaiseLikeDos(const DeviceHeader& header) {
-  uint16_t ax = 0x8100;  // not a disk, during a write
+uint8_t RaiseLikeDos(const DeviceHeader& header, uint8_t type) {
+  uint16_t ax = static_cast<uint16_t>(type << 8);
   uint16_t data_segment;
   asm volatile("movw %%ds, %0" : "=r"(data_segment));
   uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&header));
@@ -97,10 +99,30 @@ int main(int argc, char** argv) {
   saved_critical = dos::GetVector(dos::kVectorCriticalError);
   dos::SetVector(dos::kVectorCriticalError, dos::HandlerVector(OnCritical));
   DeviceHeader header;
-  uint8_t answer = RaiseLikeDos(header);
-  Say("int 24h answered " + Hex(answer, 2));
-  (void)dos::GetCurrentDrive();  // the handler runs once this call has returned
-  (void)dos::GetCurrentDrive();  // and only once
+  // Not a disk, during a write; what DOS allows: Fail, Ignore, all three.
+  constexpr uint8_t kWriteToDevice = 0x81;
+  for (uint8_t allowed : {0x08, 0x20, 0x38}) {
+    uint8_t answer = RaiseLikeDos(header, kWriteToDevice | allowed);
+    Say("int 24h answered " + Hex(answer, 2));
+    (void)dos::GetCurrentDrive();  // the handler runs once this call has returned
+    (void)dos::GetCurrentDrive();  // and only once
+  }
+  // Neither Fail nor Ignore: DOS would end the program, so the entry has written back what the
+  // vectors it changed held before, 24h and a spare one changed for the probe. With 24h given
+  // back, the next call runs no handler of the program.
+  constexpr uint8_t kSpareVector = 0xF1;
+  const dos::Vector spare = dos::GetVector(kSpareVector);
+  dos::SetVector(kSpareVector, dos::Vector{0x12345678});
+  uint8_t answer = RaiseLikeDos(header, kWriteToDevice);
+  auto as_before = [](uint8_t number, dos::Vector before) {
+    return dos::ReadLowMemoryDword(static_cast<uint16_t>(number * 4)) == before.address ? "yes"
+                                                                                        : "no";
+  };
+  Say("int 24h answered " + Hex(answer, 2) + ", vectors as before: 24h " +
+      as_before(dos::kVectorCriticalError, saved_critical) + ", F1h " +
+      as_before(kSpareVector, spare));
+  (void)dos::GetCurrentDrive();
+  dos::SetVector(kSpareVector, spare);
   dos::SetVector(dos::kVectorCriticalError, saved_critical);
 
   CatchDivideError();

@@ -124,7 +124,7 @@ TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
   RunState state;
   state.deliverable = {"PELLAXO", ListingDialect::Plain};
   CollectZeroByteNames(state);
-  EXPECT_EQ(state.moved_count, static_cast<float>(kNames));
+  EXPECT_EQ(state.moved_count, static_cast<uint32_t>(kNames));
   ASSERT_EQ(state.name_table.size(), static_cast<size_t>(kNames));
   EXPECT_EQ(state.name_table.front().name, "F0.TXT");
   EXPECT_EQ(state.name_table.back().name, "F1099.TXT");

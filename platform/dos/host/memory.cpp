@@ -128,6 +128,8 @@ MemoryAnswer AllocateBlock(uint16_t paragraphs) {
   return MemoryAnswer{DosError::None, paragraphs, block.segment};
 }
 
+void SetOutOfMemoryHandler(OutOfMemoryHandler) {}
+
 MemoryAnswer FreeBlock(uint16_t segment) {
   if (std::optional<MemoryAnswer> scripted = ScriptedAnswer(script::Service::Free, 0)) {
     return *scripted;

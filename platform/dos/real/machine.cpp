@@ -21,6 +21,10 @@ extern uint8_t pell_critical_type;
 extern uint8_t pell_critical_code;
 extern volatile uint8_t pell_critical_pending;
 extern uint8_t pell_critical_answer;
+extern uint32_t pell_vector_count;
+extern uint32_t pell_vector_numbers[];
+extern uint32_t pell_vector_originals[];
+void pell_restore_changed_vectors();
 }
 
 namespace dos {
@@ -28,6 +32,8 @@ namespace {
 
 constexpr uint8_t kInterruptMaskPort = 0x21;  // the master 8259's mask register
 constexpr uint8_t kOutputOnlyByte = 0xFF;     // 06h takes DL = FFh as "read a key"
+constexpr uint32_t kRecordedVectors = 24;     // the room of pell_vector_numbers
+constexpr uint8_t kAnswerWhatDosAllows = 0xFF;  // pell_critical_answer: let AH decide
 
 using EntryPoint = void (*)();
 constexpr std::array<EntryPoint, 4> kTrapEntries = {pell_trap_entry_0, pell_trap_entry_1,
@@ -83,8 +89,27 @@ Vector GetVector(uint8_t number) {
   return Vector{uint32_t{segment} << 16 | offset};
 }
 
+namespace {
+
+// The first time the program changes a vector, what it held before is recorded where the
+// critical-error entry finds it: if DOS ends the program from there, the entry writes it back.
+void RecordOriginal(uint8_t number) {
+  for (uint32_t i = 0; i < pell_vector_count; ++i) {
+    if (pell_vector_numbers[i] == number) return;
+  }
+  if (pell_vector_count == kRecordedVectors) return;  // the program changes 17 at most
+  pell_vector_originals[pell_vector_count] = GetVector(number).address;
+  pell_vector_numbers[pell_vector_count] = number;
+  ++pell_vector_count;  // the entry counts once it is complete
+  // Where the runtime gives up without a report, it gives these back first.
+  dos16::SetAbandonHook(pell_restore_changed_vectors);
+}
+
+}  // namespace
+
 // 25h set vector (DOS 1.0+): AL number, DS:DX the handler. DS is the data segment again after.
 void SetVector(uint8_t number, Vector vector) {
+  RecordOriginal(number);
   uint16_t segment = static_cast<uint16_t>(vector.address >> 16);
   uint16_t offset = static_cast<uint16_t>(vector.address);
   asm volatile(
@@ -110,9 +135,11 @@ Vector HandlerVector(TrapHandler handler) {
 
 Vector HandlerVector(CriticalHandler handler) {
   Machine().critical_handler = handler;
+  // Before DOS 3 there is no Fail, Ignore is always allowed, and AH says nothing of either.
   constexpr uint8_t kFirstVersionWithFail = 3;
-  pell_critical_answer = static_cast<uint8_t>(
-      GetVersion().major >= kFirstVersionWithFail ? CriticalAction::Fail : CriticalAction::Ignore);
+  pell_critical_answer = GetVersion().major >= kFirstVersionWithFail
+                             ? kAnswerWhatDosAllows
+                             : static_cast<uint8_t>(CriticalAction::Ignore);
   return CodeAddress(pell_critical_entry);
 }
 

@@ -45,29 +45,37 @@ std::string ReadCommandTail() {
   return tail;
 }
 
-// The entries up to and with the empty one that ends the block, read a piece at a time.
+// The bytes of the block up to and with the empty entry that ends it (a NUL right after a NUL,
+// or at the very start), read a piece at a time; kLongestEnvironment when there is none.
+uint16_t EnvironmentLength(uint16_t segment) {
+  constexpr uint16_t kPiece = 256;
+  char piece[kPiece];
+  bool previous_nul = true;
+  for (uint16_t offset = 0; offset < kLongestEnvironment; offset += kPiece) {
+    CopyFromFar(piece, segment, offset, kPiece);
+    for (uint16_t i = 0; i < kPiece; ++i) {
+      bool nul = piece[i] == '\0';
+      if (nul && previous_nul) return static_cast<uint16_t>(offset + i + 1);
+      previous_nul = nul;
+    }
+  }
+  return kLongestEnvironment;
+}
+
+// The block, copied into a string of its own length at once: grown piece by piece, the string
+// would need its old room and the new one together, twice a large block, in the near heap.
 std::string ReadEnvironment() {
   uint16_t segment = 0;
   CopyFromFar(&segment, dos16::PspSegment(), kEnvironmentSegmentOffset, sizeof segment);
   if (segment == 0) return std::string(2, '\0');
-  constexpr uint16_t kPiece = 256;
-  char piece[kPiece];
-  std::string block;
-  for (uint16_t offset = 0; offset < kLongestEnvironment; offset += kPiece) {
-    CopyFromFar(piece, segment, offset, kPiece);
-    std::string_view bytes(piece, kPiece);
-    // The block ends at the first empty entry: a NUL right after a NUL, or at the very start.
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] != '\0') continue;
-      bool previous_nul = i > 0 ? bytes[i - 1] == '\0' : (block.empty() || block.back() == '\0');
-      if (!previous_nul) continue;
-      block.append(bytes.substr(0, i + 1));
-      if (block.size() == 1) block += '\0';  // an empty environment: one NUL, and the end
-      return block;
-    }
-    block.append(bytes);
+  uint16_t length = EnvironmentLength(segment);
+  std::string block(length, '\0');
+  CopyFromFar(block.data(), segment, 0, length);
+  if (length == 1) block += '\0';  // an empty environment: one NUL, and the end
+  // No empty entry within the longest block DOS makes: ended here.
+  if (length == kLongestEnvironment && (block[length - 2] != '\0' || block[length - 1] != '\0')) {
+    block += std::string(2, '\0');
   }
-  block += std::string(2, '\0');
   return block;
 }
 

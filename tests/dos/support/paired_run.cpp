@@ -80,7 +80,7 @@ PairedCase Around(PairedCase c, std::vector<std::string> before, std::vector<std
     dosbox.Line("SET COMSPEC=" +
                 (c.comspec.empty() ? c.dos_program_dir + c.program.interpreter : c.comspec));
     for (const std::string& line : c.dos_before) dosbox.Line(line);
-    dosbox.Line(c.dos_program_dir + c.program.executable + " " + c.tail +
+    dosbox.Line(c.dos_launcher + c.dos_program_dir + c.program.executable + " " + c.tail +
                 (c.dos_redirections.empty() ? "" : " " + c.dos_redirections));
     dosbox.SaveErrorLevel("..\\LEVEL.TXT");
     for (const std::string& line : c.dos_after) dosbox.Line(line);

@@ -29,6 +29,7 @@ struct PairedCase {
   std::string tail = "..\\SRC";  // the command tail; the program starts in DEST
   std::string comspec;           // "" names the stand-in on DOS and leaves COMSPEC unset on Linux
   std::string dos_program_dir = "D:\\";  // where the DOS executable and its interpreter stand
+  std::string dos_launcher;  // on DOS, what starts the executable ("D:\\ENVRUN "), or "": DOS
   // On DOS only, after the tail: "" runs the program on the screen. Linux output is always
   // a pipe, the redirected report.
   std::string dos_redirections = "> ..\\OUT.TXT";
