@@ -18,11 +18,12 @@ set(PELL_MUSL_RUNTIME FALSE)
 set(_musl_lib "/usr/lib/x86_64-linux-musl")
 set(_musl_include "/usr/include/x86_64-linux-musl")
 
-# Why musl cannot serve here, in `reason`; empty when it can, or when the build asks for glibc.
+# Why musl cannot serve here, in `reason`; empty when it can, when the build asks for glibc, and
+# in the DOS build, which has no Linux interpreter.
 function(_pell_musl_probe result reason)
   set(${result} FALSE PARENT_SCOPE)
   set(${reason} "" PARENT_SCOPE)
-  if(NOT PELL_MUSL OR PELL_SANITIZE OR PELL_FUZZERS)
+  if(NOT PELL_MUSL OR PELL_SANITIZE OR PELL_FUZZERS OR PELL_DOS)
     return()
   endif()
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
@@ -32,7 +33,7 @@ function(_pell_musl_probe result reason)
   foreach(file "${_musl_lib}/crt1.o" "${_musl_lib}/crti.o" "${_musl_lib}/crtn.o"
           "${_musl_lib}/libc.a" "${_musl_include}/stdlib.h")
     if(NOT EXISTS "${file}")
-      set(${reason} "no musl-dev (${file} is missing)" PARENT_SCOPE)
+      set(${reason} "no musl-dev (${file} is missing; apt-get install musl-dev)" PARENT_SCOPE)
       return()
     endif()
   endforeach()
@@ -129,12 +130,12 @@ endif()
 # One line, not CMake's warning block: what is wrong, what it costs, and the cure. A deliberate
 # glibc build (PELL_MUSL=OFF, the sanitizers, the fuzzers) says nothing.
 if(_musl_missing)
-  set(_musl_cure "the interpreter is built on static glibc, whose start-up about doubles the cost of each moved file; apt-get install musl-dev")
+  set(_glibc_cost "static glibc, whose start-up about doubles the cost of each moved file")
   if(PELL_REQUIRE_MUSL)
-    message(FATAL_ERROR "Interpreter: ${_musl_missing}; PELL_REQUIRE_MUSL refuses the static glibc interpreter, whose start-up about doubles the cost of each moved file (apt-get install musl-dev)")
+    message(FATAL_ERROR "Interpreter: ${_musl_missing}; PELL_REQUIRE_MUSL refuses the interpreter on ${_glibc_cost}")
   endif()
-  message(NOTICE "Warning: ${_musl_missing}: ${_musl_cure}")
-elseif(PELL_REQUIRE_MUSL AND NOT PELL_MUSL_RUNTIME)
+  message(NOTICE "Warning: ${_musl_missing}: the interpreter is built on ${_glibc_cost}")
+elseif(PELL_REQUIRE_MUSL AND NOT PELL_MUSL_RUNTIME AND NOT PELL_DOS)
   message(FATAL_ERROR "Interpreter: PELL_REQUIRE_MUSL asks for the musl build, which PELL_MUSL=OFF, PELL_SANITIZE or PELL_FUZZERS turns off")
 endif()
 

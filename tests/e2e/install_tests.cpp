@@ -303,7 +303,13 @@ TEST(Install, WithoutMuslTheConfigureWarnsInOneLineAndThePackageBuildRefuses) {
       *unshare, empty,
       {(fs::path(PELL_SOURCE_DIR) / "packaging" / "build-deb").string(), out.string(), "2"});
   EXPECT_NE(packed.exit_code, 0);
-  EXPECT_NE(packed.error_output.find("PELL_REQUIRE_MUSL refuses the static glibc interpreter"),
+  // CMake wraps its error's text over indented lines.
+  std::string refusal;
+  std::istringstream words(packed.error_output);
+  for (std::string word; words >> word;) refusal += (refusal.empty() ? "" : " ") + word;
+  EXPECT_NE(refusal.find("no musl-dev (/usr/lib/x86_64-linux-musl/crt1.o is missing; apt-get "
+                         "install musl-dev); PELL_REQUIRE_MUSL refuses the interpreter on static "
+                         "glibc"),
             std::string::npos)
       << packed.error_output;
   EXPECT_EQ(packed.output, "");
