@@ -1,87 +1,132 @@
 #!/usr/bin/env bash
-# What one interpreter start costs, against the least any program can cost: the system starts
+# What one interpreter start costs, against the least any program can cost: the programs start
 # the interpreter once per moved file, so this ratio is the per-file overhead we add.
 #
 #   bench/interpreter_spawn.sh [BUILD_DIR] [RUNS]
 #
-# Side by side, in an empty temporary directory:
-#   - a static no-op written in assembly (x86-64: `_start` makes the exit system call): the
-#     floor, what the kernel's process start and end cost;
+# Side by side, from the destination directory of a move:
+#   - bench/noop, a static no-op in assembly (`_start` makes the exit system call): the floor,
+#     what the kernel's process start and end cost;
 #   - static no-op C programs on glibc and, when musl-gcc is installed, on musl: what each C
 #     library's start-up adds;
-#   - `command.com /C DEL NOSUCH.FIL` as the programs start it (COMSPEC names it);
-#   - the same started by hand, without COMSPEC, so that it finds its own directory.
-# Prints the medians and their ratios to the floor. Target for the start by the programs: <= 1.3.
-# RUNS (default 2000) starts of each command are spread over 10 rounds of all commands in turn.
+#   - the per-file command each program really sends: `DEL` of an existing zero-byte file of
+#     the source by its full DOS path, through the interpreter's /C, with the COMSPEC the
+#     programs set. The command's text is the one the program sent in a move of one file,
+#     recorded by a stand-in interpreter that then runs the real one; the file is made again
+#     before each start (outside the timing), and each start must have deleted it;
+#   - `DEL NOSUCH.FIL`, the same interpreter's start with no file to look at.
+# Every command starts RUNS (default 2000) times in all, spread over 15 rounds; in each round
+# every command starts in turn, in an order that rotates from round to round. Prints each
+# command's median, and each ratio to the no-op's median of the same round: its median,
+# minimum and maximum over the rounds. Target for the programs' command: <= 1.3.
 set -euo pipefail
 
-build_dir=${1:-build}
+build_dir=$(cd "${1:-build}" && pwd)
 runs=${2:-2000}
-interpreter=$(cd "$build_dir" && pwd)/command.com
-[ -x "$interpreter" ] || { echo "no $interpreter; build the pell_interpreter target first" >&2; exit 1; }
-command -v hyperfine > /dev/null || { echo "hyperfine is needed" >&2; exit 1; }
-[ "$(uname -m)" = x86_64 ] || { echo "the assembly no-op is written for x86-64" >&2; exit 1; }
+for program in pellaxo pelluxo command.com ndos.com bench/noop; do
+  [ -x "$build_dir/$program" ] || { echo "no $build_dir/$program: build the programs and bench/" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/empty"
+mkdir "$work/src" "$work/dest" "$work/recorder"
 
-cat > "$work/noop.s" <<'ASM'
-	.globl	_start
-	.text
-_start:
-	mov	$60, %eax	# exit(0)
-	xor	%edi, %edi
-	syscall
-	.section .note.GNU-stack,"",@progbits	# no executable stack
-ASM
-gcc -nostdlib -static -o "$work/noop-asm" "$work/noop.s"
 echo 'int main(void) { return 0; }' > "$work/noop.c"
 gcc -O2 -static -o "$work/noop-glibc" "$work/noop.c"
-# The first command of a hyperfine run varies most here: the floor is never first.
-commands=("$work/noop-glibc" "$work/noop-asm")
 if command -v musl-gcc > /dev/null; then
   musl-gcc -O2 -static -o "$work/noop-musl" "$work/noop.c"
-  commands+=("$work/noop-musl")
 fi
-# The programs hand the interpreter a COMSPEC in DOS form naming it; the start by hand has none.
-comspec="C:$(printf '%s' "$interpreter" | tr / '\\')"
-commands+=("$interpreter /C DEL NOSUCH.FIL")
 
-# Rounds of all commands in turn, so that a change in the machine's load meets every command
-# alike; the medians are over every start of every round.
-rounds=10
-per_round=$(( (runs + rounds - 1) / rounds ))
-cd "$work/empty"
-for round in $(seq "$rounds"); do
-  COMSPEC=$comspec hyperfine -N --style none --warmup 20 --runs "$per_round" \
-    --export-json "$work/started.$round.json" "${commands[@]}"
-  env -u COMSPEC hyperfine -N --style none --warmup 20 --runs "$per_round" \
-    --export-json "$work/by_hand.$round.json" "$work/noop-glibc" "$work/noop-asm" \
-    "$interpreter /C DEL NOSUCH.FIL"
+# The programs start the interpreter beside themselves: copies of them beside a stand-in that
+# records the command text (NUL-terminated) and runs the real interpreter of the same name.
+for program in pellaxo pelluxo; do
+  cp "$build_dir/$program" "$work/recorder/"
+done
+for interpreter in command.com ndos.com; do
+  cat > "$work/recorder/$interpreter" <<RECORD
+#!/bin/sh
+printf '%s\\0' "\$1" >> "$work/$interpreter.sent"
+exec "$build_dir/$interpreter" "\$@"
+RECORD
+  chmod +x "$work/recorder/$interpreter"
+done
+for program in pellaxo pelluxo; do
+  touch "$work/src/F00001.DAT"
+  (cd "$work/dest" && "$work/recorder/$program" "$work/src" > /dev/null)
+  rm -f "$work/dest/F00001.DAT"
 done
 
-python3 - "$work" "$rounds" "$(command -v musl-gcc || true)" <<'PY'
-import json, statistics, sys
-work, rounds, musl = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-def medians(kind):
-    times = None
-    for round in range(1, rounds + 1):
-        results = json.load(open(f"{work}/{kind}.{round}.json"))["results"]
-        times = times or [[] for _ in results]
-        for pooled, result in zip(times, results):
-            pooled.extend(result["times"])
-    return [statistics.median(pooled) for pooled in times]
-started, by_hand = medians("started"), medians("by_hand")
-names = ["static no-op, glibc", "static no-op, assembly"]
-if musl:
-    names.append("static no-op, musl")
-names.append("command.com /C DEL NOSUCH.FIL, as the programs start it (COMSPEC set)")
-floor = started[1]
-for name, median in sorted(zip(names, started), key=lambda pair: pair[1]):
-    print(f"{name:70s} {median * 1e6:7.1f} us  {median / floor:.2f}x")
-print(f"{'command.com /C DEL NOSUCH.FIL, by hand (no COMSPEC)':70s} {by_hand[2] * 1e6:7.1f} us  "
-      f"{by_hand[2] / by_hand[1]:.2f}x (against the no-op of the same rounds)")
-print(f"ratio, interpreter as the programs start it / assembly no-op: {started[-1] / floor:.2f} "
-      f"(target <= 1.3)")
+python3 - "$work" "$build_dir" "$runs" <<'PY'
+import os, statistics, sys, time
+
+work, build, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+rounds = 15
+per_round = -(-runs // rounds)
+source_file = os.path.join(work, "src", "F00001.DAT")
+
+def sent(interpreter):  # the /C text of the per-file DEL the program sent
+    texts = open(os.path.join(work, interpreter + ".sent"), "rb").read().split(b"\0")
+    deletes = [text for text in texts if b"F00001.DAT" in text]
+    if len(deletes) != 1:
+        sys.exit(f"the program sent {len(deletes)} commands naming F00001.DAT through {interpreter}")
+    return deletes[0]
+
+def interpreter(name, text):
+    return [os.path.join(build, name).encode(), text]
+
+commands = {"static no-op, assembly": [os.path.join(build, "bench", "noop").encode()],
+            "static no-op, glibc": [os.path.join(work, "noop-glibc").encode()]}
+if os.path.exists(os.path.join(work, "noop-musl")):
+    commands["static no-op, musl"] = [os.path.join(work, "noop-musl").encode()]
+commands["pellaxo's DEL of a file (command.com)"] = interpreter("command.com", sent("command.com"))
+commands["pelluxo's DEL of a file (ndos.com)"] = interpreter("ndos.com", sent("ndos.com"))
+commands["command.com /C DEL NOSUCH.FIL"] = interpreter("command.com", b"/C DEL NOSUCH.FIL")
+deletes = {name for name in commands if "DEL of a file" in name}
+floor = "static no-op, assembly"
+
+# The programs hand the interpreter a COMSPEC in DOS form naming it.
+environment = dict(os.environ)
+quiet = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
+
+def start(name, comspec_of):
+    argv = commands[name]
+    env = dict(environment, COMSPEC="C:" + argv[0].decode().replace("/", "\\")) if comspec_of else environment
+    open(source_file, "wb").close()
+    began = time.perf_counter_ns()
+    child = os.posix_spawn(argv[0], argv, env, file_actions=quiet)
+    _, status = os.waitpid(child, 0)
+    elapsed = time.perf_counter_ns() - began
+    if name in deletes and (status != 0 or os.path.exists(source_file)):
+        sys.exit(f"{name}: {argv[1]!r} did not delete the file (wait status {status})")
+    return elapsed / 1e9
+
+os.chdir(os.path.join(work, "dest"))
+names = list(commands)
+times = {name: [] for name in names}
+ratios = {name: [] for name in names}
+load_at_start = os.getloadavg()
+for round in range(rounds):
+    shift = round % len(names)
+    medians = {}
+    for name in names[shift:] + names[:shift]:
+        interpreted = name not in (floor, "static no-op, glibc", "static no-op, musl")
+        for _ in range(20):
+            start(name, interpreted)
+        this_round = [start(name, interpreted) for _ in range(per_round)]
+        times[name].extend(this_round)
+        medians[name] = statistics.median(this_round)
+    for name in names:
+        ratios[name].append(medians[name] / medians[floor])
+
+print("load average at the start: " + " ".join(f"{figure:.2f}" for figure in load_at_start) +
+      ", at the end: " + " ".join(f"{figure:.2f}" for figure in os.getloadavg()))
+print(f"{per_round * rounds} starts of each command over {rounds} rounds")
+for name in sorted(names, key=lambda name: statistics.median(times[name])):
+    r = ratios[name]
+    print(f"{name:40s} {statistics.median(times[name]) * 1e6:7.1f} us  ratio to the no-op: median "
+          f"{statistics.median(r):.2f}, min {min(r):.2f}, max {max(r):.2f}")
+for name in sorted(deletes):
+    text = "".join(c if c.isprintable() else f"\\x{ord(c):02x}" for c in commands[name][1].decode("latin-1"))
+    print(f"  {name} sends: {text}")
+print("target for the programs' DEL of a file: <= 1.3")
 PY

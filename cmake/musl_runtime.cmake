@@ -11,31 +11,36 @@
 #                            and the libraries they link
 
 option(PELL_MUSL "Build the interpreter statically against musl when musl-dev is installed" ON)
+# For a build that ships the interpreter (packaging/build-deb): no musl is an error, not a warning.
+option(PELL_REQUIRE_MUSL "Fail the configure when the interpreter cannot be built on musl" OFF)
 
 set(PELL_MUSL_RUNTIME FALSE)
 set(_musl_lib "/usr/lib/x86_64-linux-musl")
 set(_musl_include "/usr/include/x86_64-linux-musl")
 
-function(_pell_musl_probe result)
+# Why musl cannot serve here, in `reason`; empty when it can, when the build asks for glibc, and
+# in the DOS build, which has no Linux interpreter.
+function(_pell_musl_probe result reason)
   set(${result} FALSE PARENT_SCOPE)
-  if(NOT PELL_MUSL OR PELL_SANITIZE OR PELL_FUZZERS)
+  set(${reason} "" PARENT_SCOPE)
+  if(NOT PELL_MUSL OR PELL_SANITIZE OR PELL_FUZZERS OR PELL_DOS)
     return()
   endif()
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(${reason} "the musl build needs g++ on x86-64, not ${CMAKE_CXX_COMPILER_ID} on ${CMAKE_SYSTEM_PROCESSOR}" PARENT_SCOPE)
     return()
   endif()
-  foreach(file crt1.o crti.o crtn.o libc.a)
-    if(NOT EXISTS "${_musl_lib}/${file}")
+  foreach(file "${_musl_lib}/crt1.o" "${_musl_lib}/crti.o" "${_musl_lib}/crtn.o"
+          "${_musl_lib}/libc.a" "${_musl_include}/stdlib.h")
+    if(NOT EXISTS "${file}")
+      set(${reason} "no musl-dev (${file} is missing; apt-get install musl-dev)" PARENT_SCOPE)
       return()
     endif()
   endforeach()
-  if(NOT EXISTS "${_musl_include}/stdlib.h")
-    return()
-  endif()
   set(${result} TRUE PARENT_SCOPE)
 endfunction()
 
-_pell_musl_probe(_musl_usable)
+_pell_musl_probe(_musl_usable _musl_missing)
 
 if(_musl_usable)
   # GCC's own pieces: its freestanding headers and libgcc for the arithmetic helpers the compiler
@@ -117,10 +122,21 @@ int main() {
     set(PELL_MUSL_RUNTIME TRUE)
     message(STATUS "Interpreter: static musl build")
   else()
-    message(STATUS "Interpreter: static glibc build (the musl probe failed: ${_log})")
+    file(WRITE "${_probe_dir}/log.txt" "${_log}")
+    set(_musl_missing "musl-dev is installed, but a program built on it fails (see ${_probe_dir}/log.txt)")
   endif()
-elseif(PELL_MUSL AND NOT PELL_SANITIZE AND NOT PELL_FUZZERS)
-  message(STATUS "Interpreter: static glibc build (no musl-dev found)")
+endif()
+
+# One line, not CMake's warning block: what is wrong, what it costs, and the cure. A deliberate
+# glibc build (PELL_MUSL=OFF, the sanitizers, the fuzzers) says nothing.
+if(_musl_missing)
+  set(_glibc_cost "static glibc, whose start-up about doubles the cost of each moved file")
+  if(PELL_REQUIRE_MUSL)
+    message(FATAL_ERROR "Interpreter: ${_musl_missing}; PELL_REQUIRE_MUSL refuses the interpreter on ${_glibc_cost}")
+  endif()
+  message(NOTICE "Warning: ${_musl_missing}: the interpreter is built on ${_glibc_cost}")
+elseif(PELL_REQUIRE_MUSL AND NOT PELL_MUSL_RUNTIME AND NOT PELL_DOS)
+  message(FATAL_ERROR "Interpreter: PELL_REQUIRE_MUSL asks for the musl build, which PELL_MUSL=OFF, PELL_SANITIZE or PELL_FUZZERS turns off")
 endif()
 
 # What building the targets and, recursively, the libraries they link takes, for a build that

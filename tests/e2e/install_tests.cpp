@@ -237,11 +237,84 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
   EXPECT_EQ(usage.exit_code, 0);
   EXPECT_NE(usage.output.find("README: /usr/share/doc/pellaxo/README.md\r\n"), std::string::npos)
       << usage.output;
+  // The interpreter on musl: glibc's start-up, which reads its tunables, would double the cost
+  // of each moved file.
+  EXPECT_EQ(ReadFile(prefix / "libexec" / "pellaxo" / "command.com").find("GLIBC_TUNABLES"),
+            std::string::npos);
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
     SCOPED_TRACE(program.name);
     std::string target = TargetOf((work.path() / (program.file + "-src")).string());
     EXPECT_EQ(MoveWith(prefix / "bin", program, work.path()), FullReport(program, target, 2));
+  }
+}
+
+// A machine without musl-dev, staged in a private mount namespace in which an empty directory
+// lies over musl's headers and libraries. Exit status 97: the namespace could not hide them.
+constexpr int kMuslNotHidden = 97;
+
+RunResult RunWithoutMusl(const std::string& unshare, const fs::path& empty,
+                         const std::vector<std::string>& command) {
+  std::vector<std::string> args = {
+      "--mount", "sh", "-c",
+      "for d in /usr/include/x86_64-linux-musl /usr/lib/x86_64-linux-musl; do"
+      " if [ -d \"$d\" ]; then mount --bind \"$0\" \"$d\" || exit " +
+          std::to_string(kMuslNotHidden) + "; fi; done; exec \"$@\"",
+      empty.string()};
+  args.insert(args.end(), command.begin(), command.end());
+  return RunTool(unshare, args);
+}
+
+// Without musl the configure says so in one line and still builds (the slow glibc
+// interpreter); the package build refuses to ship that interpreter and makes no package.
+TEST(Install, WithoutMuslTheConfigureWarnsInOneLineAndThePackageBuildRefuses) {
+  std::optional<std::string> unshare = FindOnPath("unshare");
+  std::optional<std::string> cmake = FindOnPath("cmake");
+  if (!unshare || !cmake) GTEST_SKIP() << "unshare (util-linux) or cmake is not on PATH";
+  TempDir work;
+  fs::path empty = work.path() / "empty";
+  fs::create_directories(empty);
+  RunResult hidden =
+      RunWithoutMusl(*unshare, empty, {"test", "!", "-e", "/usr/lib/x86_64-linux-musl/libc.a"});
+  if (hidden.exit_code != 0) {
+    GTEST_SKIP() << "no private mount namespace here to hide musl in (unshare --mount, then mount "
+                    "--bind, as root): "
+                 << hidden.error_output;
+  }
+
+  fs::path build = work.path() / "build";
+  RunResult configured = RunWithoutMusl(*unshare, empty,
+                                        {*cmake, "-S", PELL_SOURCE_DIR, "-B", build.string(),
+                                         "-DPELL_TESTS=OFF", "-DPELL_BENCHMARKS=OFF"});
+  ASSERT_EQ(configured.exit_code, 0) << configured.output << configured.error_output;
+  std::vector<std::string> musl_lines;
+  std::istringstream all(configured.output + configured.error_output);
+  for (std::string line; std::getline(all, line);) {
+    if (line.find("musl") != std::string::npos) musl_lines.push_back(line);
+  }
+  ASSERT_EQ(musl_lines.size(), 1u) << configured.output << configured.error_output;
+  EXPECT_TRUE(musl_lines[0].starts_with("Warning: no musl-dev (")) << musl_lines[0];
+  EXPECT_NE(musl_lines[0].find("apt-get install musl-dev"), std::string::npos) << musl_lines[0];
+  EXPECT_EQ(configured.error_output.find("CMake Warning"), std::string::npos)
+      << configured.error_output;
+
+  fs::path out = work.path() / "out";
+  RunResult packed = RunWithoutMusl(
+      *unshare, empty,
+      {(fs::path(PELL_SOURCE_DIR) / "packaging" / "build-deb").string(), out.string(), "2"});
+  EXPECT_NE(packed.exit_code, 0);
+  // CMake wraps its error's text over indented lines.
+  std::string refusal;
+  std::istringstream words(packed.error_output);
+  for (std::string word; words >> word;) refusal += (refusal.empty() ? "" : " ") + word;
+  EXPECT_NE(refusal.find("no musl-dev (/usr/lib/x86_64-linux-musl/crt1.o is missing; apt-get "
+                         "install musl-dev); PELL_REQUIRE_MUSL refuses the interpreter on static "
+                         "glibc"),
+            std::string::npos)
+      << packed.error_output;
+  EXPECT_EQ(packed.output, "");
+  for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+    EXPECT_NE(entry.path().extension(), ".deb") << entry.path();
   }
 }
 

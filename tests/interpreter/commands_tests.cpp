@@ -191,6 +191,22 @@ TEST_F(InterpreterTest, ListingOfTheCurrentDirectoryNamesItAsDosReportsIt) {
             }));
 }
 
+// A listing redirected into the directory it lists shows its own file as the redirection made
+// it, empty, even where the lines before it have long been written to it.
+TEST_F(InterpreterTest, ListingIntoTheListedDirectoryShowsItsFileEmpty) {
+  for (int i = 0; i < 500; ++i) WriteFile(src_ / ("F" + std::to_string(i) + ".DAT"), "");
+  ProgramRun run;
+  run.path = BuiltProgram(kPlain);
+  run.args = {"/C", "DIR *.* > ZZ.LST"};
+  run.working_directory = src_;
+  ASSERT_EQ(RunProgram(run).exit_code, 0);
+  std::string listing = ReadFile(src_ / "ZZ.LST");
+  size_t line = listing.find("\r\nZZ       LST ");
+  ASSERT_NE(line, std::string::npos) << listing;
+  EXPECT_GT(line, 16u * 1024);
+  EXPECT_EQ(listing.substr(line + 2, 23), "ZZ       LST         0 ");
+}
+
 TEST_F(InterpreterTest, ListingErrorsGoWhereTheListingGoes) {
   const std::string plain_header =
       Lines({" Volume in drive C has no label", " Directory of " + DosPath(src_), ""});

@@ -1,7 +1,11 @@
 // The DOS view of real host directories, as find first / find next report it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/dos/files.h"
 #include "platform/dos/host/host.h"
@@ -186,6 +190,41 @@ TEST_F(DosView, ALargeFileNeverLooksEmpty) {
   dos::DosResult<std::vector<FindEntry>> found = FindMatches("HUGE.BIN");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->at(0).size, 0xFFFFFFFFu);
+}
+
+// A directory of thousands of names, made in no order: listed in byte order of the DOS names
+// (not of their 8.3 fields: "A-B" comes before "A.B", which comes before "AB"), each twin
+// group left out wherever it falls, whether it holds two spellings or three, or a spelling that
+// is no file beside one that is, both by the search that gathers and by the one that hands out.
+TEST_F(DosView, ALargeDirectoryIsListedInByteOrderWithoutItsTwins) {
+  std::vector<std::string> host_names = {"A-B", "A.B", "AB", "A!", "A", "A.BC", "Z~1.$$$"};
+  for (int i = 0; i < 3000; ++i) {
+    // 7919 is prime: the names are made in an order unlike their sorted one.
+    int n = i * 7919 % 3000;
+    host_names.push_back((n % 2 ? "f" : "F") + std::to_string(n) + (n % 3 ? ".dat" : ".D"));
+  }
+  // Beside f17.dat, F1002.D and f2999.dat of the names above.
+  std::vector<std::string> twins = {"F17.DAT", "f1002.D", "F1002.d", "F2999.dAT"};
+  for (const std::string& name : host_names) Touch(name);
+  for (const std::string& name : twins) Touch(name);
+  ASSERT_EQ(std::system(("mkfifo '" + Host("pipe.txt").string() + "'").c_str()), 0);
+  Touch("PIPE.TXT");
+
+  std::set<std::string> expected;
+  for (const std::string& name : host_names) expected.insert(testing_support::Upper(name));
+  for (const std::string& name : twins) expected.erase(testing_support::Upper(name));
+  std::vector<std::string> listed(expected.begin(), expected.end());
+  ASSERT_EQ(listed.size(), host_names.size() - 3);
+
+  EXPECT_EQ(Names(FindMatches(Dos("*.*"))), listed);
+  std::vector<std::string> visited;
+  ASSERT_TRUE(dos::ForEachMatch(
+      Dos("*.*"),
+      [](const FindEntry& entry, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(entry.name);
+      },
+      &visited));
+  EXPECT_EQ(visited, listed);
 }
 
 }  // namespace

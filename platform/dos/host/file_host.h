@@ -84,11 +84,6 @@ bool IsVisibleName(std::string_view host_name);
 // (an empty pipe would look like a zero-byte file) and no DOS name reaches them.
 bool IsDosKind(const struct stat& status);
 
-// 4Eh/4Fh entry by entry: what FindMatches finds, in its order, handed to `visit` one at a time.
-// Only the names of a directory are held at once (their order and their twins need all of them),
-// never every entry, so that a search of a directory of any size stays small.
-DosResult<void> ForEachViewMatch(std::string_view pattern, FindVisitor visit, void* context);
-
 // D, R and A as the DOS view gives them; never H or S.
 uint8_t AttributesOf(const struct stat& status);
 // The size a directory entry shows: 0 for a directory, the largest for what does not fit.

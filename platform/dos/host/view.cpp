@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <limits>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,12 +78,52 @@ Pattern SplitPattern(std::string_view pattern) {
   return split;
 }
 
-// Every visible host entry of a directory, keyed by its DOS name. An entry with a twin that
-// differs only in case is no DOS name at all: neither twin is listed.
-std::map<std::string, FindEntry> ViewOf(const std::string& directory, EntryDates dates,
-                                        DosError& error) {
-  std::map<std::string, FindEntry> view;
-  std::map<std::string, unsigned> spellings;  // upper-cased host name -> how many entries
+// One entry of a directory's DOS view in a fixed size, so that a directory of any size costs
+// 24 bytes a matching name: its DOS name, NUL-padded so that the byte order of the records is
+// that of the names, and the facts a listing shows, read with the directory and before anything
+// is written (a listing redirected into the directory it lists shows its file as it was then).
+struct ViewRecord {
+  char name[host::kNameLength + 1 + host::kExtensionLength];
+  uint32_t size;
+  uint16_t date;
+  uint16_t time;
+  uint8_t attributes;
+  bool listed;  // false: no file or directory, kept only to hide its twin
+};
+static_assert(sizeof(ViewRecord) == 24);
+
+// `dos_name` is the host name in upper case, a valid DOS name: it fits.
+ViewRecord RecordFor(const char* host_name, std::string_view dos_name, int directory,
+                     EntryDates dates) {
+  ViewRecord record{};
+  dos_name.copy(record.name, sizeof record.name);
+  struct stat status;
+  // A dangling link is invisible, like everything that is no file or directory.
+  record.listed = fstatat(directory, host_name, &status, 0) == 0 && host::IsDosKind(status);
+  if (!record.listed) return record;
+  FindEntry facts = EntryFor(std::string(), status, dates);
+  record.size = facts.size;
+  record.date = facts.date;
+  record.time = facts.time;
+  record.attributes = facts.attributes;
+  return record;
+}
+
+bool NameBefore(const ViewRecord& left, const ViewRecord& right) {
+  return std::memcmp(left.name, right.name, sizeof left.name) < 0;
+}
+
+bool SameName(const ViewRecord& left, const ViewRecord& right) {
+  return std::memcmp(left.name, right.name, sizeof left.name) == 0;
+}
+
+// The entries of a directory whose DOS names match the pattern, in byte order of the names. An
+// entry with a twin that differs only in case is no DOS name at all: neither twin is listed.
+// Twins fold to the same name, so they match or miss the pattern together, and whether a host
+// name is visible depends on its folded form alone: only visible matching names are held.
+std::vector<ViewRecord> ViewOf(const std::string& directory, const host::FcbName& pattern,
+                               EntryDates dates, DosError& error) {
+  std::vector<ViewRecord> view;
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) {
     error = DosError::PathNotFound;
@@ -91,84 +131,44 @@ std::map<std::string, FindEntry> ViewOf(const std::string& directory, EntryDates
   }
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    std::string key = host::UpperAscii(name);
-    if (++spellings[key] > 1) {
-      view.erase(key);
-      continue;
-    }
     if (!host::IsVisibleName(name)) continue;
-    struct stat status;
-    // A dangling link is invisible, like everything that is no file or directory.
-    if (fstatat(dirfd(stream), entry->d_name, &status, 0) != 0 || !host::IsDosKind(status)) {
-      continue;
-    }
-    view[key] = EntryFor(key, status, dates);
+    std::string key = host::UpperAscii(name);
+    if (!host::MatchesPattern(pattern, key)) continue;
+    view.push_back(RecordFor(entry->d_name, key, dirfd(stream), dates));
   }
   closedir(stream);
+  std::sort(view.begin(), view.end(), NameBefore);
+  // Each run of one name is kept only when it is one listed entry.
+  auto kept = view.begin();
+  for (auto run = view.begin(); run != view.end();) {
+    auto run_end = std::find_if_not(run, view.end(),
+                                    [&](const ViewRecord& other) { return SameName(*run, other); });
+    if (run_end - run == 1 && run->listed) *kept++ = *run;
+    run = run_end;
+  }
+  view.erase(kept, view.end());
   return view;
 }
 
-DosResult<std::vector<FindEntry>> WildcardMatches(const std::string& directory,
-                                                  const host::FcbName& pattern, EntryDates dates) {
-  DosError error = DosError::None;
-  std::map<std::string, FindEntry> view = ViewOf(directory, dates, error);
-  if (error != DosError::None) return error;
-  std::vector<FindEntry> matches;
-  for (auto& [name, entry] : view) {
-    if (host::MatchesPattern(pattern, name)) matches.push_back(std::move(entry));
-  }
-  return matches;
+FindEntry EntryOf(const ViewRecord& record) {
+  FindEntry entry;
+  entry.name.assign(record.name, strnlen(record.name, sizeof record.name));
+  entry.attributes = record.attributes;
+  entry.size = record.size;
+  entry.date = record.date;
+  entry.time = record.time;
+  return entry;
 }
 
 // A name without wildcards is looked up directly: its cost does not grow with the directory.
-std::vector<FindEntry> SingleMatch(const host::ResolvedPath& directory, const Pattern& split,
-                                   EntryDates dates) {
-  host::ComponentMatch match =
-      host::MatchComponent(directory.host_path, directory.status, split.written);
+std::optional<FindEntry> SingleMatch(const host::ResolvedPath& directory, const Pattern& split,
+                                     EntryDates dates) {
+  host::ComponentMatch match = host::MatchComponent(directory.host_path, directory.status,
+                                                    split.written);
   if (match.kind != host::ComponentMatch::Kind::Found || !host::IsVisibleName(match.host_name)) {
-    return {};
+    return std::nullopt;
   }
-  return {EntryFor(split.last, match.status, dates)};
-}
-
-// One host entry's name and the DOS name it would have, as gathered for a search.
-struct Spelling {
-  std::string dos_name;  // upper case
-  std::string host_name;
-};
-
-// The visible entries that match, in byte order of their DOS names, each looked at only when it
-// is handed on. An entry with a twin that differs only in case is no DOS name: neither is.
-DosError VisitWildcardMatches(const std::string& directory, const host::FcbName& pattern,
-                              FindVisitor visit, void* context, bool& any) {
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return DosError::PathNotFound;
-  std::vector<Spelling> names;
-  while (const dirent* entry = readdir(stream)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back({host::UpperAscii(name), std::string(name)});
-  }
-  std::sort(names.begin(), names.end(),
-            [](const Spelling& a, const Spelling& b) { return a.dos_name < b.dos_name; });
-  for (size_t i = 0; i < names.size(); ++i) {
-    const Spelling& name = names[i];
-    bool twin = (i > 0 && names[i - 1].dos_name == name.dos_name) ||
-                (i + 1 < names.size() && names[i + 1].dos_name == name.dos_name);
-    if (twin || !host::IsVisibleName(name.host_name)) continue;
-    if (!host::MatchesPattern(pattern, name.dos_name)) continue;
-    struct stat status;
-    // A dangling link is invisible, like everything that is no file or directory.
-    if (fstatat(dirfd(stream), name.host_name.c_str(), &status, 0) != 0 ||
-        !host::IsDosKind(status)) {
-      continue;
-    }
-    any = true;
-    visit(EntryFor(name.dos_name, status, EntryDates::Wanted), context);
-  }
-  closedir(stream);
-  return DosError::None;
+  return EntryFor(split.last, match.status, dates);
 }
 
 }  // namespace
@@ -196,17 +196,23 @@ uint8_t AttributesOf(const struct stat& status) {
 
 }  // namespace host
 
-DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
-  return FindMatches(pattern, EntryDates::Wanted);
-}
-
 namespace {
 
-// What every search begins with: the directory it searches, or its answer when that is settled
-// before any entry is looked at.
-// The caller has asked the scripted DOS first.
-DosResult<host::ResolvedPath> SearchedDirectory(std::string_view pattern, const Pattern& split) {
+// The search of both FindMatches and ForEachMatch: each match handed to `visit` in byte order
+// of the names; NoMoreFiles when nothing matched.
+DosResult<void> SearchView(std::string_view pattern, EntryDates dates, FindVisitor visit,
+                           void* context) {
+  if (auto scripted = host::ScriptedFailure(script::Service::FindMatches, pattern)) {
+    return *scripted;
+  }
   if (pattern.find('\0') != std::string_view::npos) return host::Fail(DosError::PathNotFound);
+  // The file of a delete command that the program handed over walks no path.
+  if (auto handed = host::HandedOverMatches(pattern, dates)) {
+    if (!*handed) return handed->error();
+    for (const FindEntry& entry : handed->value()) visit(entry, context);
+    return {};
+  }
+  Pattern split = SplitPattern(pattern);
   DosResult<host::ResolvedPath> directory = host::Resolve(split.directory);
   if (!directory && directory.error() == DosError::FileNotFound) {
     return host::Fail(DosError::PathNotFound);  // a wildcard in a directory's name
@@ -218,56 +224,45 @@ DosResult<host::ResolvedPath> SearchedDirectory(std::string_view pattern, const 
       host::DeviceForName(split.last) != DeviceKind::None) {
     return host::Fail(DosError::NoMoreFiles);
   }
-  return directory;
+  if (host::HasWildcards(split.last)) {
+    std::optional<host::FcbName> fcb = host::PatternForm(split.last);
+    if (!fcb) return host::Fail(DosError::NoMoreFiles);
+    DosError error = DosError::None;
+    std::vector<ViewRecord> view = ViewOf(directory->host_path, *fcb, dates, error);
+    if (error != DosError::None) return host::Fail(error);
+    if (view.empty()) return host::Fail(DosError::NoMoreFiles);
+    for (const ViewRecord& record : view) visit(EntryOf(record), context);
+    return {};
+  }
+  std::optional<FindEntry> match;
+  if (host::IsValidDosName(split.last)) match = SingleMatch(*directory, split, dates);
+  if (!match) return host::Fail(DosError::NoMoreFiles);
+  visit(*match, context);
+  return {};
 }
 
 }  // namespace
 
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
+  return FindMatches(pattern, EntryDates::Wanted);
+}
+
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates) {
-  if (auto scripted = host::ScriptedFailure(script::Service::FindMatches, pattern)) {
-    return *scripted;
-  }
-  // The file of a delete command that the program handed over walks no path.
-  if (auto handed = host::HandedOverMatches(pattern, dates)) return *handed;
-  Pattern split = SplitPattern(pattern);
-  DosResult<host::ResolvedPath> directory = SearchedDirectory(pattern, split);
-  if (!directory) return directory.error();
   std::vector<FindEntry> matches;
-  if (host::HasWildcards(split.last)) {
-    std::optional<host::FcbName> fcb = host::PatternForm(split.last);
-    if (!fcb) return host::Fail(DosError::NoMoreFiles);
-    DosResult<std::vector<FindEntry>> found = WildcardMatches(directory->host_path, *fcb, dates);
-    if (!found) return host::Fail(found.error());
-    matches = std::move(found).value();
-  } else if (host::IsValidDosName(split.last)) {
-    matches = SingleMatch(*directory, split, dates);
-  }
-  if (matches.empty()) return host::Fail(DosError::NoMoreFiles);
+  DosResult<void> found = SearchView(
+      pattern, dates,
+      [](const FindEntry& entry, void* context) {
+        static_cast<std::vector<FindEntry>*>(context)->push_back(entry);
+      },
+      &matches);
+  if (!found) return found.error();
   return matches;
 }
 
-namespace host {
-
-DosResult<void> ForEachViewMatch(std::string_view pattern, FindVisitor visit, void* context) {
-  Pattern split = SplitPattern(pattern);
-  std::optional<FcbName> fcb = HasWildcards(split.last) ? PatternForm(split.last) : std::nullopt;
-  if (!fcb) {
-    // One name, or a pattern that matches nothing: one entry at most.
-    DosResult<std::vector<FindEntry>> found = FindMatches(pattern, EntryDates::Wanted);
-    if (!found) return found.error();
-    for (const FindEntry& entry : found.value()) visit(entry, context);
-    return {};
-  }
-  if (auto scripted = ScriptedFailure(script::Service::FindMatches, pattern)) return *scripted;
-  DosResult<ResolvedPath> directory = SearchedDirectory(pattern, split);
-  if (!directory) return directory.error();
-  bool any = false;
-  DosError error = VisitWildcardMatches(directory->host_path, *fcb, visit, context, any);
-  if (error != DosError::None) return Fail(error);
-  if (!any) return Fail(DosError::NoMoreFiles);
-  return {};
+// Each entry is made from its record as it is handed out: the listing of a directory of any
+// size holds its records and one entry.
+DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
+  return SearchView(pattern, EntryDates::Wanted, visit, context);
 }
-
-}  // namespace host
 
 }  // namespace dos
