@@ -546,14 +546,15 @@ TEST(Race, SourceSwappedBeneathABindfsViewLosesNoData) {
 
 // ---- A copy removed between the create and the delete phase ----
 
-// When the last copy has been made, the helper removes the last three copies again before the
-// delete phase reaches them (the deletes of the other names leave it time to spare even on a
+// When the last copy has been made, the helper removes three copies made before it again before
+// the delete phase reaches them (the deletes of the other names leave it time to spare even on a
 // busy machine): their sources must stay, uncounted, or those names would exist nowhere.
 constexpr int kCopiesMade = 1000;
 
 TEST(Race, CopyRemovedBeforeItsDeleteKeepsTheSource) {
+  // Not the last copy itself: its create step is still at work when the helper sees it made.
   const std::vector<std::string> removed = {
-      CreateName(kCopiesMade - 3), CreateName(kCopiesMade - 2), CreateName(kCopiesMade - 1)};
+      CreateName(kCopiesMade - 4), CreateName(kCopiesMade - 3), CreateName(kCopiesMade - 2)};
   for (const Program& program : kBothPrograms) {
     SCOPED_TRACE(program.name);
     TempDir root;
