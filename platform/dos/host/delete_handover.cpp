@@ -150,6 +150,16 @@ HeldDirectory& Held() {
   return held;
 }
 
+// The descriptor moved to a number above those a child is handed things at. Where the process
+// may not have that many descriptors, it stays where it is: the child then finds nothing handed
+// over at those numbers, and its delete takes the whole rule by path, as any typed command does.
+int AboveTheHandedNumbers(int fd) {
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstOwnDescriptor);
+  if (moved < 0) return fd;
+  close(fd);
+  return moved;
+}
+
 // A descriptor of `directory` that is the very directory `expected` describes, or -1 (it has
 // been swapped for another since the walk that found it).
 int HoldDirectory(const std::string& directory, const struct stat& expected) {
@@ -157,8 +167,7 @@ int HoldDirectory(const std::string& directory, const struct stat& expected) {
   if (held.fd >= 0 && SameEntry(held.identity, expected)) return held.fd;
   int opened = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (opened < 0) return -1;
-  int fd = fcntl(opened, F_DUPFD_CLOEXEC, kFirstOwnDescriptor);
-  close(opened);
+  int fd = AboveTheHandedNumbers(opened);
   struct stat identity;
   if (fd < 0 || fstat(fd, &identity) != 0 || !SameEntry(identity, expected)) {
     if (fd >= 0) close(fd);
@@ -440,9 +449,7 @@ DosResult<void> PinNextDelete(std::string_view path) {
   if (sending.record < 0) {
     int created = memfd_create("pell-delete", MFD_CLOEXEC);
     if (created < 0) return host::Fail(host::ErrorForErrno(errno));
-    sending.record = fcntl(created, F_DUPFD_CLOEXEC, host::kFirstOwnDescriptor);
-    close(created);
-    if (sending.record < 0) return host::Fail(host::ErrorForErrno(errno));
+    sending.record = host::AboveTheHandedNumbers(created);
   }
   std::string record = host::RecordOf(last.handed);
   if (record.size() > host::kLargestRecord || pwrite(sending.record, record.data(), record.size(),
