@@ -64,7 +64,7 @@ const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
 using Clock = std::chrono::steady_clock;
 
 std::string ZeroName(int i) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, i % 4 == 0 ? "Z%03d" : "Z%03d.TXT", i);
   return name;
 }
@@ -286,7 +286,7 @@ constexpr auto kCreateBudget = std::chrono::seconds(6);
 constexpr long kMostSlipDelayMicroseconds = 40;
 
 std::string CreateName(int i) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "F%03d.TXT", i);
   return name;
 }
