@@ -53,6 +53,7 @@ struct ConsoleState {
   bool screen_touched = false;  // written, or handed to an interpreter
   std::string glyphs;           // characters placed but not yet sent to the terminal
   bool report_lost = false;     // a redirected write was refused or cut short
+  std::string held_notes;       // lines for standard error, written once the report has ended
 };
 
 ScreenAtStart& AtStart() {
@@ -232,6 +233,11 @@ void WriteScreen(std::string_view text) {
 
 // --- Both ------------------------------------------------------------------------------------
 
+// Standard error is not part of the report: what it does not take is not the report's loss.
+void WriteNotes(std::string_view notes) {
+  (void)dos::Write(dos::kStandardError, notes.data(), static_cast<uint16_t>(notes.size()));
+}
+
 void PrintItem(std::string_view text) {
   if (NeedsLineEndFirst(Console().column - 1, text.size(), Console().line_width)) LineEnd();
   if (Console().mode == ConsoleMode::Screen) {
@@ -321,12 +327,30 @@ void TakeConsoleBack() {
   if (console.row && *console.row > AtStart().rows) ScreenLineEnd();
 }
 
+void PrintNote(std::string_view line) {
+  ConsoleState& console = Console();
+  std::string note(line);
+  note += "\r\n";
+  if (console.mode == ConsoleMode::Screen && IsConsoleDevice(dos::kStandardError)) {
+    console.held_notes += note;
+  } else {
+    WriteNotes(note);
+  }
+}
+
 void GiveScreenBack() {
   ConsoleState& console = Console();
-  if (console.mode != ConsoleMode::Screen || !console.screen_touched) return;
-  SendGlyphs();
-  video::ShowCursor();
-  console.cursor_hidden = false;
+  if (console.mode == ConsoleMode::Screen && console.screen_touched) {
+    SendGlyphs();
+    video::ShowCursor();
+    console.cursor_hidden = false;
+  }
+  // Written in pieces a write can take, from where the report left the cursor.
+  constexpr size_t kPiece = 0x8000;
+  for (size_t at = 0; at < console.held_notes.size(); at += kPiece) {
+    WriteNotes(std::string_view(console.held_notes).substr(at, kPiece));
+  }
+  console.held_notes.clear();
 }
 
 void NoteDirectLineEnd() {
