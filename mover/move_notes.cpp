@@ -35,17 +35,21 @@ void TellRunEnds(std::string_view name, ErrorNumber refused) {
 
 std::string_view PassReasonText(PassReason reason) {
   switch (reason) {
-    case PassReason::DataHere: return "a file with data of that name stands here";
-    case PassReason::RefusedName: return "the file-name rules refuse the name";
-    case PassReason::SourceChanged: return "the source is not the empty file listed any more";
-    case PassReason::NoCopy: return "the copy here is gone or is no file of its own";
-    case PassReason::DeleteRefused: return "the interpreter did not delete the source";
+    case PassReason::DataHere:
+      return "a file with data of that name stands here";
+    case PassReason::RefusedName:
+      return "the file-name rules refuse the name";
+    case PassReason::SourceChanged:
+      return "the source is not the empty file listed any more";
+    case PassReason::NoCopy:
+      return "the copy here is gone or is no file of its own";
+    case PassReason::DeleteRefused:
+      return "the interpreter did not delete the source";
   }
   return {};
 }
 
-void NoteMove(const RunState& state, std::string_view name, std::optional<PassReason> kept) {
-  if (!state.options.verbose) return;
+void WriteMoveNote(std::string_view name, std::optional<PassReason> kept) {
   if (!kept) {
     PrintNote("moved " + Shown(name));
     return;

@@ -208,7 +208,8 @@ void RunCreatePhase(RunState& state) {
   for (size_t entry = 0; entry < last; ++entry) {
     std::string name = state.name_table[entry].name;
     // Told before the create step's rules end the run over the name.
-    if (state.options.verbose && NameRefusal(name)) NoteMove(state, name, PassReason::RefusedName);
+    if (IsVerbose(state.options) && NameRefusal(name))
+      NoteMove(state, name, PassReason::RefusedName);
     bool passed_over = CreateEmptyFile(name) == CreateOutcome::PassedOver;
     if (passed_over) NoteMove(state, name, PassReason::DataHere);
     state.name_table.SetPassedOver(entry, passed_over);

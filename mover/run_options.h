@@ -17,4 +17,19 @@ struct RunOptions {
   size_t tail_taken = 0;
 };
 
+// Whether this build reads options at all. On DOS the command tail is only ever the source
+// directory, and so the code that serves the options is left out of the program there.
+#ifdef PELL_RUN_OPTIONS
+inline constexpr bool kRunOptionsBuilt = true;
+#else
+inline constexpr bool kRunOptionsBuilt = false;
+#endif
+
+inline bool IsDryRun(const RunOptions& options) {
+  return kRunOptionsBuilt && options.dry_run;
+}
+inline bool IsVerbose(const RunOptions& options) {
+  return kRunOptionsBuilt && options.verbose;
+}
+
 }  // namespace pell

@@ -24,7 +24,7 @@ void RunSequence(RunState& state) {
   PrintLine("");
   CollectZeroByteNames(state);
   RemoveListingFile(state);
-  if (state.options.dry_run) EndDryRun(state);
+  if (IsDryRun(state.options)) EndDryRun(state);
   PrintLine("Moving 0-Byte files.");
   PrintLine("");
   RunCreatePhase(state);
