@@ -27,6 +27,7 @@ constexpr uint8_t kDownCode = 31;
 constexpr uint8_t kFirstPrintable = 32;
 constexpr size_t kTabWidth = 8;  // tab stops at the columns 9, 17, ..., 81
 constexpr int kDefaultRows = 25;
+constexpr std::string_view kNoteLineEnd = "\r\n";  // as every line the program writes
 
 // A terminal that answers at all answers within a few milliseconds; one that never answers
 // costs this wait once, at the start, and is not asked again.
@@ -330,7 +331,7 @@ void TakeConsoleBack() {
 void PrintNote(std::string_view line) {
   ConsoleState& console = Console();
   std::string note(line);
-  note += "\r\n";
+  note += kNoteLineEnd;
   if (console.mode == ConsoleMode::Screen && IsConsoleDevice(dos::kStandardError)) {
     console.held_notes += note;
   } else {

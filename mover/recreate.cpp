@@ -138,6 +138,7 @@ std::optional<PassReason> DeleteSource(RunState& state, std::string_view name) {
   std::optional<dos::FileLook> source = EmptySourceFile(state, path);
   if (!source) return PassReason::SourceChanged;
   if (!CopyStands(name, *source)) return PassReason::NoCopy;
+  // A directory that cannot be held as the listing saw it is no longer the listed one.
   if (!dos::PinNextDelete(path)) return PassReason::SourceChanged;
   std::optional<std::string> command =
       ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, name);
@@ -208,8 +209,9 @@ void RunCreatePhase(RunState& state) {
   for (size_t entry = 0; entry < last; ++entry) {
     std::string name = state.name_table[entry].name;
     // Told before the create step's rules end the run over the name.
-    if (IsVerbose(state.options) && NameRefusal(name))
+    if (IsVerbose(state.options) && NameRefusal(name)) {
       NoteMove(state, name, PassReason::RefusedName);
+    }
     bool passed_over = CreateEmptyFile(name) == CreateOutcome::PassedOver;
     if (passed_over) NoteMove(state, name, PassReason::DataHere);
     state.name_table.SetPassedOver(entry, passed_over);
