@@ -27,6 +27,7 @@ constexpr uint8_t kDownCode = 31;
 constexpr uint8_t kFirstPrintable = 32;
 constexpr size_t kTabWidth = 8;  // tab stops at the columns 9, 17, ..., 81
 constexpr int kDefaultRows = 25;
+constexpr std::string_view kNoteLineEnd = "\r\n";  // as every line the program writes
 
 // A terminal that answers at all answers within a few milliseconds; one that never answers
 // costs this wait once, at the start, and is not asked again.
@@ -53,6 +54,7 @@ struct ConsoleState {
   bool screen_touched = false;  // written, or handed to an interpreter
   std::string glyphs;           // characters placed but not yet sent to the terminal
   bool report_lost = false;     // a redirected write was refused or cut short
+  std::string held_notes;       // lines for standard error, written once the report has ended
 };
 
 ScreenAtStart& AtStart() {
@@ -232,6 +234,11 @@ void WriteScreen(std::string_view text) {
 
 // --- Both ------------------------------------------------------------------------------------
 
+// Standard error is not part of the report: what it does not take is not the report's loss.
+void WriteNotes(std::string_view notes) {
+  (void)dos::Write(dos::kStandardError, notes.data(), static_cast<uint16_t>(notes.size()));
+}
+
 void PrintItem(std::string_view text) {
   if (NeedsLineEndFirst(Console().column - 1, text.size(), Console().line_width)) LineEnd();
   if (Console().mode == ConsoleMode::Screen) {
@@ -321,12 +328,30 @@ void TakeConsoleBack() {
   if (console.row && *console.row > AtStart().rows) ScreenLineEnd();
 }
 
+void PrintNote(std::string_view line) {
+  ConsoleState& console = Console();
+  std::string note(line);
+  note += kNoteLineEnd;
+  if (console.mode == ConsoleMode::Screen && IsConsoleDevice(dos::kStandardError)) {
+    console.held_notes += note;
+  } else {
+    WriteNotes(note);
+  }
+}
+
 void GiveScreenBack() {
   ConsoleState& console = Console();
-  if (console.mode != ConsoleMode::Screen || !console.screen_touched) return;
-  SendGlyphs();
-  video::ShowCursor();
-  console.cursor_hidden = false;
+  if (console.mode == ConsoleMode::Screen && console.screen_touched) {
+    SendGlyphs();
+    video::ShowCursor();
+    console.cursor_hidden = false;
+  }
+  // Written in pieces a write can take, from where the report left the cursor.
+  constexpr size_t kPiece = 0x8000;
+  for (size_t at = 0; at < console.held_notes.size(); at += kPiece) {
+    WriteNotes(std::string_view(console.held_notes).substr(at, kPiece));
+  }
+  console.held_notes.clear();
 }
 
 void NoteDirectLineEnd() {

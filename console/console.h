@@ -45,8 +45,13 @@ bool NeedsLineEndFirst(size_t used, size_t length, size_t line_width);
 void HandConsoleToInterpreter();
 void TakeConsoleBack();
 
+// A line for standard error, apart from the report on standard output: written at once, or held
+// when standard error is the console the screen is drawn on, so that no row of the report moves.
+void PrintNote(std::string_view line);
+
 // Program end: when the screen was written (or handed to an interpreter), leave the cursor at
-// the console's position and show it in its shape from the start. Prints nothing.
+// the console's position and show it in its shape from the start; then the notes held until now
+// go to standard error. The report itself gets nothing more.
 void GiveScreenBack();
 
 // Whether a write to redirected standard output was refused or took fewer bytes than asked

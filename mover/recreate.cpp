@@ -7,6 +7,7 @@
 
 #include "mover/command_text.h"
 #include "mover/file_names.h"
+#include "mover/move_notes.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"
@@ -34,11 +35,14 @@ std::optional<std::string> CurrentDirectoryOfDrive(char drive) {
   return directory.value();
 }
 
+std::variant<std::string, ErrorNumber> FullPathOf(std::string_view name) {
+  char current_drive = static_cast<char>('A' + dos::GetCurrentDrive());
+  return CompleteFileName(name, current_drive, CurrentDirectoryOfDrive);
+}
+
 std::string FullPathOrRaise(std::string_view name) {
   EnterCreateCall(kCallNameRules);
-  char current_drive = static_cast<char>('A' + dos::GetCurrentDrive());
-  std::variant<std::string, ErrorNumber> path =
-      CompleteFileName(name, current_drive, CurrentDirectoryOfDrive);
+  std::variant<std::string, ErrorNumber> path = FullPathOf(name);
   if (ErrorNumber* refused = std::get_if<ErrorNumber>(&path)) RaiseError(*refused);
   return std::get<std::string>(std::move(path));
 }
@@ -125,13 +129,17 @@ bool SourceIsGone(const RunState& state, const std::string& path) {
   return !look && look.error() == dos::DosError::FileNotFound;
 }
 
-// Deletes one collected source through the interpreter; whether it is gone afterwards.
-bool DeleteSource(RunState& state, std::string_view name) {
+// Deletes one collected source through the interpreter: nothing once it is gone afterwards, else
+// why it was kept.
+std::optional<PassReason> DeleteSource(RunState& state, std::string_view name) {
   EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
   std::string path = SourcePath(state, name);
   // The source's look is the one whose file is handed to the interpreter.
   std::optional<dos::FileLook> source = EmptySourceFile(state, path);
-  if (!source || !CopyStands(name, *source) || !dos::PinNextDelete(path)) return false;
+  if (!source) return PassReason::SourceChanged;
+  if (!CopyStands(name, *source)) return PassReason::NoCopy;
+  // A directory that cannot be held as the listing saw it is no longer the listed one.
+  if (!dos::PinNextDelete(path)) return PassReason::SourceChanged;
   std::optional<std::string> command =
       ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, name);
   // The create step refuses every name that cannot be written; this is its last line of defence.
@@ -141,7 +149,8 @@ bool DeleteSource(RunState& state, std::string_view name) {
   RunCommand(state.command_text);
   // A delete the interpreter refused leaves the source, uncounted.
   EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
-  return SourceIsGone(state, path);
+  if (!SourceIsGone(state, path)) return PassReason::DeleteRefused;
+  return std::nullopt;
 }
 
 // Whether a name that was not moved still has its file in the source: a file left there. A name
@@ -153,6 +162,12 @@ bool SourceStillStands(const RunState& state, std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<ErrorNumber> NameRefusal(std::string_view name) {
+  std::variant<std::string, ErrorNumber> path = FullPathOf(name);
+  if (ErrorNumber* refused = std::get_if<ErrorNumber>(&path)) return *refused;
+  return std::nullopt;
+}
 
 uint16_t RawModeInfo(uint16_t info) {
   return static_cast<uint16_t>((info | dos::kInfoRawMode) & kLowByte);
@@ -192,7 +207,13 @@ void RunCreatePhase(RunState& state) {
   // The upper bound is taken from the moved count once, when the phase starts.
   size_t last = static_cast<size_t>(state.moved_count);
   for (size_t entry = 0; entry < last; ++entry) {
-    bool passed_over = CreateEmptyFile(state.name_table[entry].name) == CreateOutcome::PassedOver;
+    std::string name = state.name_table[entry].name;
+    // Told before the create step's rules end the run over the name.
+    if (IsVerbose(state.options) && NameRefusal(name)) {
+      NoteMove(state, name, PassReason::RefusedName);
+    }
+    bool passed_over = CreateEmptyFile(name) == CreateOutcome::PassedOver;
+    if (passed_over) NoteMove(state, name, PassReason::DataHere);
     state.name_table.SetPassedOver(entry, passed_over);
   }
 }
@@ -203,7 +224,13 @@ void RunDeletePhase(RunState& state) {
   size_t last = static_cast<size_t>(state.moved_count);
   for (size_t entry = 0; entry < last; ++entry) {
     const NameEntry& named = state.name_table[entry];
-    if (!named.passed_over && DeleteSource(state, named.name)) {
+    // A name passed over was told so in the create phase.
+    std::optional<PassReason> kept = PassReason::DataHere;
+    if (!named.passed_over) {
+      kept = DeleteSource(state, named.name);
+      NoteMove(state, named.name, kept);
+    }
+    if (!kept) {
       state.files_moved += 1;
     } else if (SourceStillStands(state, named.name)) {
       state.files_left = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -14,6 +15,18 @@ enum class CreateOutcome {
   Done,        // an empty file (or device) of that name stands here
   PassedOver,  // a non-empty file of that name stands here and is left as it is
 };
+
+// Why a collected name did not move, as far as the run can tell.
+enum class PassReason : uint8_t {
+  DataHere,       // a non-empty file of that name stands here and is left as it is
+  RefusedName,    // the file-name rules refuse the name: the run ends with their error there
+  SourceChanged,  // the source is not the empty file the listing showed in that directory
+  NoCopy,         // the copy here is gone, or is no file of its own
+  DeleteRefused,  // the interpreter's delete left the source where it was
+};
+
+// The error the create step's file-name rules refuse the name with, in the current directory.
+std::optional<ErrorNumber> NameRefusal(std::string_view name);
 
 // Makes sure an empty file of the name exists in the current directory; a non-empty one is
 // never cut. A failure ends the run.

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "failure/failure.h"
 #include "mover/listing.h"
+#include "mover/move_notes.h"
 #include "mover/recreate.h"
 #include "mover/target_directory.h"
 
@@ -12,7 +13,7 @@ namespace pell {
 
 void RunSequence(RunState& state) {
   EnterStep(StepLocation(kStepReadTarget));
-  state.target_directory = ReadTargetDirectory();
+  state.target_directory = ReadTargetDirectory(state.options.tail_taken);
   PrintLine("0-Byte file mover for systems using NDOS.");
   PrintLine("");
   PrintText("Building list of all files in ");
@@ -23,6 +24,7 @@ void RunSequence(RunState& state) {
   PrintLine("");
   CollectZeroByteNames(state);
   RemoveListingFile(state);
+  if (IsDryRun(state.options)) EndDryRun(state);
   PrintLine("Moving 0-Byte files.");
   PrintLine("");
   RunCreatePhase(state);
@@ -39,12 +41,13 @@ void RunSequence(RunState& state) {
   EndRun(state.files_left ? RunOutcome::FilesLeft : RunOutcome::AllMoved);
 }
 
-void RunProgram(Deliverable deliverable) {
+void RunProgram(Deliverable deliverable, RunOptions options) {
   SetModuleName(deliverable.program_name);
   RunStartChecks();
   // The run state lives for the whole process: EndRun never returns here.
   static RunState state;
   state.deliverable = deliverable;
+  state.options = options;
   RunSequence(state);
 }
 

@@ -10,6 +10,6 @@ namespace pell {
 
 // An entry point's whole work after the process is set up: the module name, the start checks
 // and the run sequence.
-[[noreturn]] void RunProgram(Deliverable deliverable);
+[[noreturn]] void RunProgram(Deliverable deliverable, RunOptions options = {});
 
 }  // namespace pell

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mover/name_table.h"
+#include "mover/run_options.h"
 #include "platform/dos/files.h"
 
 namespace pell {
@@ -22,6 +23,7 @@ struct Deliverable {
 
 struct RunState {
   Deliverable deliverable;
+  RunOptions options;
   std::string target_directory;
   std::string command_text;  // scratch: every command is composed here before it is run
   std::string listing_line;  // the line of the listing file read last

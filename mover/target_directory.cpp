@@ -29,6 +29,8 @@ std::string TargetDirectoryFromTail(std::string_view command_tail) {
   return target;
 }
 
-std::string ReadTargetDirectory() { return TargetDirectoryFromTail(dos::CommandTail()); }
+std::string ReadTargetDirectory(size_t skipped) {
+  return TargetDirectoryFromTail(dos::CommandTail().substr(skipped));
+}
 
 }  // namespace pell

@@ -10,7 +10,8 @@ namespace pell {
 // every other byte unchanged, and appends a backslash when the text does not end in one.
 std::string TargetDirectoryFromTail(std::string_view command_tail);
 
-// The target directory of this process, from DOS's command tail.
-std::string ReadTargetDirectory();
+// The target directory of this process, from DOS's command tail after the `skipped` bytes that
+// the command-line options took.
+std::string ReadTargetDirectory(size_t skipped = 0);
 
 }  // namespace pell

@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   dos::StartProcess(argc, argv, "command.com");
-  pell::AnswerUsageRequest(pell::ProgramFacts{"pellaxo", "COMMAND.COM"});
-  pell::RunProgram(pell::Deliverable{"PELLAXO", pell::ListingDialect::Plain});
+  pell::RunOptions options = pell::OptionsOfTail(dos::CommandTail());
+  pell::AnswerUsageRequest(pell::ProgramFacts{"pellaxo", "COMMAND.COM"}, options);
+  pell::RunProgram(pell::Deliverable{"PELLAXO", pell::ListingDialect::Plain}, options);
 }

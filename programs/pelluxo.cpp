@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   dos::StartProcess(argc, argv, "ndos.com");
-  pell::AnswerUsageRequest(pell::ProgramFacts{"pelluxo", "NDOS"});
-  pell::RunProgram(pell::Deliverable{"PELLUXO", pell::ListingDialect::Ndos});
+  pell::RunOptions options = pell::OptionsOfTail(dos::CommandTail());
+  pell::AnswerUsageRequest(pell::ProgramFacts{"pelluxo", "NDOS"}, options);
+  pell::RunProgram(pell::Deliverable{"PELLUXO", pell::ListingDialect::Ndos}, options);
 }

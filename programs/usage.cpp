@@ -1,5 +1,6 @@
 #include "programs/usage.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "platform/dos/files.h"
@@ -19,6 +20,8 @@ constexpr std::string_view kUsageSwitch = "/?";
 #ifdef PELL_GNU_OPTIONS
 constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kVersionOption = "--version";
+constexpr std::string_view kDryRunOption = "--dry-run";
+constexpr std::string_view kVerboseOption = "--verbose";
 #endif
 
 // The tail up to its carriage return, without the blanks before and after: blanks at the end
@@ -41,6 +44,30 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
 
 }  // namespace
 
+RunOptions OptionsOfTail(std::string_view command_tail) {
+  RunOptions options;
+#ifdef PELL_GNU_OPTIONS
+  std::string_view tail = command_tail.substr(0, command_tail.find(kCarriageReturn));
+  for (;;) {
+    size_t word = tail.find_first_not_of(kBlank, options.tail_taken);
+    if (word == std::string_view::npos) break;
+    size_t end = std::min(tail.find(kBlank, word), tail.size());
+    std::string_view option = tail.substr(word, end - word);
+    if (option == kDryRunOption) {
+      options.dry_run = true;
+    } else if (option == kVerboseOption) {
+      options.verbose = true;
+    } else {
+      break;
+    }
+    options.tail_taken = end;
+  }
+#else
+  static_cast<void>(command_tail);
+#endif
+  return options;
+}
+
 TailRequest RequestOfTail(std::string_view command_tail) {
   std::string_view request = Request(command_tail);
   if (request == kUsageSwitch) return TailRequest::Usage;
@@ -61,10 +88,17 @@ std::string UsageText(const ProgramFacts& program) {
          Lines({
              "Moves every zero-byte file of a directory into the current directory.",
              "",
+#ifdef PELL_GNU_OPTIONS
+             "Usage: " + command + " [--dry-run] [--verbose] SOURCE-DIRECTORY",
+             "",
+             "Start it from the directory that is to receive the files. The command line",
+             "after the options is the source directory; an empty one is \\, the root of C:.",
+#else
              "Usage: " + command + " SOURCE-DIRECTORY",
              "",
              "Start it from the directory that is to receive the files. The whole command",
              "line is the source directory; an empty one is \\, the root of drive C:.",
+#endif
              "It has " + std::string(program.interpreter) +
                  " list the source into DIR1.LST, creates an empty file here",
              "for each zero-byte file listed and has the interpreter delete that source file.",
@@ -73,7 +107,10 @@ std::string UsageText(const ProgramFacts& program) {
 #ifdef PELL_GNU_OPTIONS
              "  " + command + " /?, --help   this text",
              "  " + command + " --version    the version",
+             "  --dry-run            lists what would move and why not; moves nothing",
+             "  --verbose            names each file moved or passed over on standard error",
              "  " + command + " ./--help     moves the files of a directory called --help",
+             "                       (./--dry-run one called --dry-run, and so on)",
              "",
              "On Linux, C: is the host root: " + command + " /tmp/src moves from /tmp/src.",
              "Manual: man " + command + "    README: " PELL_DOC_DIR "/README.md",
@@ -85,8 +122,8 @@ std::string UsageText(const ProgramFacts& program) {
          });
 }
 
-void AnswerUsageRequest(const ProgramFacts& program) {
-  TailRequest request = RequestOfTail(dos::CommandTail());
+void AnswerUsageRequest(const ProgramFacts& program, const RunOptions& options) {
+  TailRequest request = RequestOfTail(dos::CommandTail().substr(options.tail_taken));
   if (request == TailRequest::Run) return;
   std::string text = request == TailRequest::Usage ? UsageText(program) : VersionText(program);
   (void)dos::Write(dos::kStandardOutput, text.data(), static_cast<uint16_t>(text.size()));

@@ -134,10 +134,10 @@ TEST(Install, ManualPagesReadOnTheirOwn) {
                                      testing_support::EnvironmentWithout({}), {"MANWIDTH=1000"}));
     EXPECT_EQ(rendered.exit_code, 0) << rendered.error_output;
     EXPECT_EQ(rendered.error_output, "");
-    for (const char* item :
-         {"pellaxo, pelluxo", "SYNOPSIS", "An empty command line", "--help", "File already exists",
-          "Source is the current directory", "Path not found", "Bad file name",
-          "Illegal function call", "EXIT STATUS", "COMSPEC"}) {
+    for (const char* item : {"pellaxo, pelluxo", "SYNOPSIS", "An empty command line", "--help",
+                             "File already exists", "Source is the current directory",
+                             "Path not found", "Bad file name", "Illegal function call",
+                             "EXIT STATUS", "COMSPEC", "--dry-run", "--verbose", "./--dry-run"}) {
       EXPECT_NE(rendered.output.find(item), std::string::npos) << item;
     }
   }

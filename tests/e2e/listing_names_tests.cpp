@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/support/foreign_interpreter.h"
 #include "e2e/support/moves.h"
 #include "e2e/support/report.h"
 #include "e2e/support/snapshot.h"
@@ -21,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::CheckOnlyMoves;
-using testing_support::DosPathOf;
 using testing_support::ExpectErrorReport;
 using testing_support::ExpectUnchanged;
+using testing_support::ForeignInterpreter;
 using testing_support::FullReport;
 using testing_support::kDeleting;
 using testing_support::kFinding;
@@ -40,35 +41,9 @@ using testing_support::TakeSnapshot;
 using testing_support::TargetOf;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+using testing_support::ZeroByteLine;
 
 const std::vector<Program> kBothPrograms = {kPellaxo, kPelluxo};
-
-// A listing line of a zero-byte file in the program's own dialect: Plain puts the name in
-// columns 1-8 and the extension in 10-12, the size ending in column 22; Ndos the whole name in
-// columns 1-12, the size ending in column 21.
-std::string ZeroByteLine(const Program& program, const std::string& name) {
-  std::string line = name;
-  if (program.name == kPellaxo.name) {
-    line.resize(12, ' ');
-    line += "         0";
-  } else {
-    line.resize(12, ' ');
-    line += "        0";
-  }
-  return line + " 01-01-80  12:00a\r\n";
-}
-
-// A foreign interpreter: its DIR writes `listing` into DIR1.LST, whatever it was asked to list;
-// every other command does nothing.
-std::string ForeignInterpreter(const fs::path& directory, const std::string& listing) {
-  fs::create_directories(directory);
-  WriteFile(directory / "LISTING", listing);
-  std::string script = "#!/bin/sh\ncase \"$1\" in\n  \"/C DIR \"*) cat '" +
-                       (directory / "LISTING").string() + "' > DIR1.LST ;;\nesac\nexit 0\n";
-  WriteFile(directory / "FOREIGN", script);
-  fs::permissions(directory / "FOREIGN", fs::perms::owner_all);
-  return DosPathOf(directory / "FOREIGN");
-}
 
 // A name from a listing is one name of the current directory: one that is a path, or full stops
 // only, is refused with "Bad file name" before anything is made, so nothing is created outside

@@ -31,12 +31,45 @@ TEST(Usage, AskedOnlyByTheWholeTail) {
   for (const auto& c : cases) EXPECT_EQ(RequestOfTail(c.tail), c.request) << c.tail;
 }
 
+// The options at the front of the tail, as DOS hands it over; `tail_taken` is where the source
+// directory's text begins.
+TEST(Usage, OptionsAreWholeWordsInFrontOfTheSource) {
+  const struct {
+    std::string_view tail;
+    bool dry_run;
+    bool verbose;
+    size_t tail_taken;
+  } cases[] = {
+      {" /tmp/src\r", false, false, 0},
+      {" --dry-run /tmp/src\r", true, false, 10},
+      {" --verbose /tmp/src\r", false, true, 10},
+      {" --verbose --dry-run /tmp/src\r", true, true, 20},
+      {"  --dry-run   --dry-run  x\r", true, false, 23},
+      {" --dry-run\r", true, false, 10},  // no source: the root of C:, as an empty tail
+      {" ./--dry-run\r", false, false, 0},
+      {" --dry-run/x\r", false, false, 0},
+      {" --DRY-RUN x\r", false, false, 0},  // options are spelled in lower case
+      {" -n x\r", false, false, 0},         // no short options: -N is a directory name
+      {" -v x\r", false, false, 0},
+      {" --dryrun x\r", false, false, 0},
+      {" x --verbose\r", false, false, 0},    // after the source nothing is an option
+      {" --verbose\t/x\r", false, false, 0},  // a tab is part of the directory
+  };
+  for (const auto& c : cases) {
+    RunOptions options = OptionsOfTail(c.tail);
+    EXPECT_EQ(options.dry_run, c.dry_run) << c.tail;
+    EXPECT_EQ(options.verbose, c.verbose) << c.tail;
+    EXPECT_EQ(options.tail_taken, c.tail_taken) << c.tail;
+  }
+}
+
 TEST(Usage, TextNamesTheProgramItsArgumentAndWhereToReadMore) {
   std::string text = UsageText({"pelluxo", "NDOS"});
   EXPECT_TRUE(text.starts_with(VersionText({"pelluxo", "NDOS"}))) << text;
   for (const char* item :
-       {"Usage: pelluxo SOURCE-DIRECTORY", "It has NDOS list", "DIR1.LST",
-        "an empty one is \\, the root of drive C:", "man pelluxo", "/README.md", "./--help"}) {
+       {"Usage: pelluxo [--dry-run] [--verbose] SOURCE-DIRECTORY", "It has NDOS list", "DIR1.LST",
+        "an empty one is \\, the root of C:", "man pelluxo", "/README.md", "./--help", "--dry-run ",
+        "--verbose ", "./--dry-run"}) {
     EXPECT_NE(text.find(item), std::string::npos) << item;
   }
   // Written as DOS writes text, line by line within 80 columns.
