@@ -1,7 +1,7 @@
 // The child of the standard-handle tests: started by a shell with its handles redirected, it
 // writes to the file named by its first argument what the host DOS says about them.
 //   standard_handles_probe REPORT-FILE info    "input output" device information
-//   standard_handles_probe REPORT-FILE write   what a write of three bytes to standard output answered
+//   standard_handles_probe REPORT-FILE write   what a 3-byte write to standard output answered
 #include <cstdint>
 #include <fstream>
 #include <string>
