@@ -108,6 +108,9 @@ void ExpectInstalledTree(const fs::path& prefix) {
           .starts_with(
               "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
   EXPECT_EQ(ReadFile(doc / "README.md"), ReadFile(fs::path(PELL_SOURCE_DIR) / "README.md"));
+  // The pages the README links to, at the same place relative to it.
+  EXPECT_EQ(ReadFile(doc / "docs" / "dos-build.md"),
+            ReadFile(fs::path(PELL_SOURCE_DIR) / "docs" / "dos-build.md"));
   EXPECT_TRUE(fs::is_regular_file(doc / "changelog.gz"));
 }
 
@@ -150,6 +153,8 @@ TEST(Install, InstalledProgramsFindTheirInterpretersAndMove) {
   RunResult installed = RunTool(*cmake, {"--install", PELL_BUILD_DIR, "--prefix", prefix.path().string()});
   ASSERT_EQ(installed.exit_code, 0) << installed.output << installed.error_output;
   ExpectInstalledTree(prefix.path());
+  // lintian's overrides belong to the Debian package alone.
+  EXPECT_FALSE(fs::exists(prefix.path() / "share" / "lintian"));
 
   TempDir work;
   for (const Program& program : {kPellaxo, kPelluxo}) {
@@ -222,6 +227,7 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
 
   fs::path prefix = root.path() / "usr";
   ExpectInstalledTree(prefix);
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "lintian" / "overrides" / "pellaxo"));
   // The DOS build travels along for DOSBox users, under its 8.3 names, never as COMMAND.COM.
   EXPECT_EQ(ListNames(prefix / "share" / "pellaxo" / "dos"),
             (std::vector<std::string>{"PELLAXO.EXE", "PELLCMD.COM", "PELLNDOS.COM", "PELLUXO.EXE",

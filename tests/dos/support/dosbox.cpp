@@ -77,7 +77,7 @@ std::string WhyNoDosBuild() {
   for (const std::string& file : kDosFiles) {
     if (!fs::exists(DosBuildDir() / file)) {
       return "no DOS build: " + (DosBuildDir() / file).string() +
-             " is missing (cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake)";
+             " is missing (cmake --build of the Linux build makes it)";
     }
   }
   return "";
