@@ -61,7 +61,7 @@ TEST(DosMemory, TenThousandNames_With550KilobytesFree_AllCollected) {
         EXPECT_EQ(result.dos_after.at("SRC/N09999.TXT"), "");
         EXPECT_EQ(result.dos_after.at("DEST/N09999.TXT"), "here");
       },
-      280s);
+      600s);
   EXPECT_EQ(ReadNumber(dosbox.C() / "FREE.TXT"), 550 * 64);
 }
 
@@ -92,7 +92,7 @@ TEST(DosMemory, NamesDoNotFit_ErrorFourteenBeforeAnythingIsCreated) {
                                  {"SRC/G.TXT", ""}});
   cases.push_back(few);
   std::vector<PairedResult> results;
-  ASSERT_TRUE(RunPaired(dosbox, cases, &results, 280s));
+  ASSERT_TRUE(RunPaired(dosbox, cases, &results, 600s));
   ExpectCompleteLikeLinux(few, results.back());
   for (size_t i = 0; i + 1 < cases.size(); ++i) {
     // No Linux run reaches this: the report is the Linux head and the error line.

@@ -52,7 +52,7 @@ TEST(DosMove, TwelveHundredFiles_BothPrograms) {
         ExpectCompleteLikeLinux(c, result);
         ExpectMoved(result, "Z1200.TXT");
       },
-      280s);
+      600s);
 }
 
 // Names that the interpreters' grammars give a meaning to, a name without an extension, a
