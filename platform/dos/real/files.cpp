@@ -234,22 +234,11 @@ DosResult<void> SetDeviceInfo(Handle handle, uint16_t info) {
   return NothingOrError(r);
 }
 
-namespace {
-
-// Whether the pattern's last component holds a wildcard. Without one it names at most one entry:
-// DOS keeps one entry of each 8.3 name in a directory, and the search takes no volume label.
-bool NamesOneEntry(std::string_view pattern) {
-  const size_t last = pattern.find_last_of("\\/:");
-  const std::string_view name = last == std::string_view::npos ? pattern : pattern.substr(last + 1);
-  return name.find_first_of("*?") == std::string_view::npos;
-}
-
-}  // namespace
-
 // 4Eh find first (DOS 2.0+): CX attributes, DS:DX pattern; 4Fh find next: the search goes on
-// from the disk transfer area. Entries come in the order of the directory. A pattern without a
-// wildcard is done with its first entry: a find next would only read the rest of the directory
-// to find nothing, which in a large directory costs more than the whole look.
+// from the disk transfer area. Entries come in the order of the directory. Every search is taken
+// to its end, also for a name without wildcards: DOSBox keeps what a search has read of the
+// directory until the search ends, so that searches left open in a large directory take its
+// memory without bound.
 DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
   FindArea area{};
   SetTransferArea(area);
@@ -260,10 +249,8 @@ DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* 
   r.dx = real::Offset(name.data());
   real::Call(r);
   if (r.carry) return real::ErrorOf(r);
-  const bool one_entry = NamesOneEntry(pattern);
   do {
     visit(EntryOf(area), context);
-    if (one_entry) break;
     // What the visit did (a write, another call) leaves the search's state in the area alone;
     // the area is only made current again.
     SetTransferArea(area);
