@@ -129,9 +129,9 @@ TEST(DosMemory, ProgramAndInterpreterFit_ARunOfAFewNamesCompletes) {
 // Listing lines that no DIR writes, appended to the interpreter's listing by LISTPLUS: up to
 // 32,767 characters a line is read and the run completes as on Linux (whose listing has no such
 // line, and so the same report); one character more ends the run with error 5. An environment of
-// 20 KB (made by ENVRUN) leaves the run as on Linux; beside a long line it leaves the line too
-// little of the near heap, and the run ends with error 14. Whatever the end, the interrupt table
-// is as before.
+// 20 KB (made by ENVRUN) leaves the run as on Linux, beside a long line as well: the program
+// looks up its entry where DOS keeps the block and holds no copy of it. Whatever the end, the
+// interrupt table is as before.
 TEST(DosMemory, LongLinesAndLargeEnvironment_ReportedEnds_VectorsAsBefore) {
   SKIP_WITHOUT_DOS_BUILD();
   struct Row {
@@ -140,11 +140,8 @@ TEST(DosMemory, LongLinesAndLargeEnvironment_ReportedEnds_VectorsAsBefore) {
     std::string report;  // "": complete as on Linux, else the error line's start
   };
   const std::vector<Row> kRows = {
-      {17'000, false, ""},
-      {32'767, false, ""},
-      {32'768, false, "Illegal function call in module "},
-      {0, true, ""},
-      {17'000, true, "Out of string space in module "},
+      {17'000, false, ""}, {32'767, false, ""}, {32'768, false, "Illegal function call in module "},
+      {0, true, ""},       {17'000, true, ""},  {32'767, true, ""},
   };
   DosBox dosbox;
   for (const Row& row : kRows) {

@@ -2,6 +2,11 @@
 // parser, EXEC and the end.
 #include "platform/dos/process.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "platform/dos/environment_block.h"
 #include "platform/dos/files.h"
 #include "platform/dos/real/far_memory.h"
 #include "platform/dos/real/interrupt21.h"
@@ -23,7 +28,8 @@ constexpr uint32_t kCarryBit = 0x10000;
 
 struct ProcessState {
   std::string tail = std::string(1, kTailEnd);
-  std::string environment = std::string(2, '\0');
+  // Copied when first asked for: the programs that only look up an entry never hold it.
+  std::optional<std::string> environment;
 };
 
 ProcessState& Process() {
@@ -64,9 +70,14 @@ uint16_t EnvironmentLength(uint16_t segment) {
 
 // The block, copied into a string of its own length at once: grown piece by piece, the string
 // would need its old room and the new one together, twice a large block, in the near heap.
-std::string ReadEnvironment() {
+uint16_t EnvironmentSegment() {
   uint16_t segment = 0;
   CopyFromFar(&segment, dos16::PspSegment(), kEnvironmentSegmentOffset, sizeof segment);
+  return segment;
+}
+
+std::string ReadEnvironment() {
+  uint16_t segment = EnvironmentSegment();
   if (segment == 0) return std::string(2, '\0');
   uint16_t length = EnvironmentLength(segment);
   std::string block(length, '\0');
@@ -102,7 +113,6 @@ void FillFcb(const Fcb& fcb, uint8_t (&bytes)[kFcbBytes]) {
 // into the data segment, where the system reads them. No COMSPEC is added on DOS.
 void StartProcess(int, char**, std::string_view) {
   Process().tail = ReadCommandTail();
-  Process().environment = ReadEnvironment();
 }
 
 // DOS runs the interpreter as the only other program: nothing can come between the look and
@@ -120,7 +130,56 @@ std::string_view CommandTail() {
 }
 
 std::string_view EnvironmentBlock() {
-  return Process().environment;
+  if (!Process().environment) Process().environment = ReadEnvironment();
+  return *Process().environment;
+}
+
+// Entry by entry in the block itself: the start of each is compared, the rest skipped a piece
+// at a time, and only the entry found is copied.
+std::optional<std::string> EnvironmentEntry(std::string_view start) {
+  if (Process().environment) {
+    std::optional<std::string_view> entry = FindEnvironmentEntry(
+        *Process().environment, [start](std::string_view each) { return each.starts_with(start); });
+    if (!entry) return std::nullopt;
+    return std::string(*entry);
+  }
+  const uint16_t segment = EnvironmentSegment();
+  if (segment == 0) return std::nullopt;
+  const uint16_t length = EnvironmentLength(segment);
+  constexpr uint16_t kPiece = 64;
+  char piece[kPiece];
+  for (uint16_t offset = 0; offset < length;) {
+    CopyFromFar(piece, segment, offset, 1);
+    if (piece[0] == '\0') return std::nullopt;  // the empty entry: the end
+    uint16_t end = offset;
+    for (bool found_end = false; !found_end && end < length;) {
+      const uint16_t count = std::min<uint16_t>(kPiece, static_cast<uint16_t>(length - end));
+      CopyFromFar(piece, segment, end, count);
+      const char* nul = static_cast<const char*>(std::memchr(piece, '\0', count));
+      found_end = nul != nullptr;
+      end = static_cast<uint16_t>(end + (found_end ? nul - piece : count));
+    }
+    if (static_cast<size_t>(end - offset) >= start.size()) {
+      std::string head(start.size(), '\0');
+      CopyFromFar(head.data(), segment, offset, static_cast<uint16_t>(head.size()));
+      if (head == start) {
+        std::string entry(end - offset, '\0');
+        CopyFromFar(entry.data(), segment, offset, static_cast<uint16_t>(entry.size()));
+        return entry;
+      }
+    }
+    offset = static_cast<uint16_t>(end + 1);
+  }
+  return std::nullopt;
+}
+
+size_t EnvironmentLength() {
+  if (Process().environment) return Process().environment->size();
+  const uint16_t segment = EnvironmentSegment();
+  // As ReadEnvironment makes the block: an empty one, or one without its end, is given its NULs.
+  if (segment == 0) return 2;
+  const uint16_t length = EnvironmentLength(segment);
+  return length == 1 ? 2 : length;
 }
 
 // 29h parse filename (DOS 1.0+): AL 01h (leading separators are skipped), DS:SI the text,
