@@ -30,11 +30,6 @@ struct ProcessState {
   std::string tail = std::string(1, kTailEnd);
   // Copied when first asked for: the programs that only look up an entry never hold it.
   std::optional<std::string> environment;
-  // The last entry looked up, and what was found: DOS never changes the block of a running
-  // program, and the interpreter calls ask for the same entry each time.
-  std::string entry_start;
-  std::optional<std::string> entry;
-  bool entry_known = false;
 };
 
 ProcessState& Process() {
@@ -139,11 +134,9 @@ std::string_view EnvironmentBlock() {
   return *Process().environment;
 }
 
-namespace {
-
 // Entry by entry in the block itself: the start of each is compared, the rest skipped a piece
 // at a time, and only the entry found is copied.
-std::optional<std::string> FindEntryInBlock(std::string_view start) {
+std::optional<std::string> EnvironmentEntry(std::string_view start) {
   if (Process().environment) {
     std::optional<std::string_view> entry = FindEnvironmentEntry(
         *Process().environment, [start](std::string_view each) { return each.starts_with(start); });
@@ -178,18 +171,6 @@ std::optional<std::string> FindEntryInBlock(std::string_view start) {
     offset = static_cast<uint16_t>(end + 1);
   }
   return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> EnvironmentEntry(std::string_view start) {
-  ProcessState& process = Process();
-  if (!process.entry_known || process.entry_start != start) {
-    process.entry = FindEntryInBlock(start);
-    process.entry_start = std::string(start);
-    process.entry_known = true;
-  }
-  return process.entry;
 }
 
 size_t EnvironmentLength() {
