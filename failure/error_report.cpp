@@ -94,14 +94,27 @@ void BeginProcess() {
 
 }  // namespace ending
 
-// On DOS the place is the return address of this very call, in the step that is being carried
-// out; elsewhere the step's own number stands for it.
+// On DOS the place is the return address of the step's own call, the first call after this
+// one, or of this very call until the step's call has made a service call; elsewhere the step's
+// own number stands for it.
 [[gnu::noinline]] void EnterStep(ErrorLocation location) {
   if (std::optional<dos::CodeAddress> code = dos::CodeAddressOf(__builtin_return_address(0))) {
     location = ErrorLocation{code->segment, code->offset};
   }
   ending::State().location = location;
+  dos::WatchStepCall(__builtin_frame_address(0));
 }
+
+namespace {
+
+ErrorLocation FailingStepLocation() {
+  if (std::optional<dos::CodeAddress> call = dos::StepCallAddress()) {
+    return ErrorLocation{call->segment, call->offset};
+  }
+  return ending::State().location;
+}
+
+}  // namespace
 
 void SetModuleName(std::string_view program_name) {
   std::string& name = ModuleName();
@@ -112,7 +125,7 @@ void SetModuleName(std::string_view program_name) {
 void RaiseError(ErrorNumber number) {
   FinishEndUnderWay();
   const ending::EndUnderWay end_under_way;
-  const ErrorLocation location = ending::State().location;
+  const ErrorLocation location = FailingStepLocation();
   WriteDirectLineEnd();
   WriteDirect(MessageText(number));
   WriteDirect(" in ");

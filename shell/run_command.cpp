@@ -65,19 +65,28 @@ std::string BuildInterpreterTail(std::string_view command_text) {
   return tail;
 }
 
-std::string FindInterpreterPath(std::string_view environment_block) {
-  std::optional<std::string_view> comspec = dos::FindEnvironmentEntry(
-      environment_block,
-      [](std::string_view entry) { return entry.starts_with(dos::kComspecEntry); });
-  // The value is taken as written: not trimmed, not looked for anywhere else.
+namespace {
+
+// The value is taken as written: not trimmed, not looked for anywhere else.
+std::string InterpreterPathOf(std::optional<std::string_view> comspec) {
   if (comspec) return std::string(comspec->substr(dos::kComspecEntry.size()));
   return std::string(kDefaultInterpreter);
+}
+
+}  // namespace
+
+std::string FindInterpreterPath(std::string_view environment_block) {
+  return InterpreterPathOf(dos::FindEnvironmentEntry(environment_block, [](std::string_view entry) {
+    return entry.starts_with(dos::kComspecEntry);
+  }));
 }
 
 void RunCommand(std::string_view command_text) {
   if (command_text.size() > kMaxCommandText) RaiseError(ErrorNumber::IllegalFunctionCall);
   const std::string tail = BuildInterpreterTail(command_text);
-  const std::string interpreter = FindInterpreterPath(dos::EnvironmentBlock());
+  // The entry alone: a copy of the block would take the near heap's room beside a long line.
+  const std::optional<std::string> comspec = dos::EnvironmentEntry(dos::kComspecEntry);
+  const std::string interpreter = InterpreterPathOf(comspec);
   const dos::ExecParameters parameters = ExecParametersFor(command_text, tail);
 
   const uint16_t given_back = GiveBackMemory();

@@ -29,6 +29,12 @@ std::string_view CommandTail();
 
 // The environment block: entries "NAME=value", each ended by a NUL, then one more NUL.
 std::string_view EnvironmentBlock();
+// The first entry of the environment block that begins with `start` (as "COMSPEC="), without
+// its NUL, and the block's length in bytes with the NUL that ends it: looked up where the block
+// is, so that a program that needs no more of it never holds a copy (on DOS a block of up to
+// 32 KiB beside the data).
+std::optional<std::string> EnvironmentEntry(std::string_view start);
+size_t EnvironmentLength();
 
 // A file control block as the filename parser (29h) fills it.
 struct Fcb {
@@ -69,6 +75,13 @@ struct CodeAddress {
   uint16_t offset = 0;
 };
 std::optional<CodeAddress> CodeAddressOf(const void* return_address);
+// The step's own call. The marker call that names a step (its frame `marker_frame`, the frame
+// address of the function it called) is followed by the call that carries the step out, made
+// from the same function: on DOS every service call after the marker notes the return address
+// of the step function's call that is under way, and StepCallAddress answers the last one noted
+// since the marker (nothing before the first). Nothing outside DOS.
+void WatchStepCall(const void* marker_frame);
+std::optional<CodeAddress> StepCallAddress();
 
 // 4Dh: how the last child ended. AH, its termination type: a normal end, Ctrl-C, a critical
 // error's abort (on the host DOS any signal but SIGINT), or terminate and stay resident; AL, its

@@ -129,9 +129,9 @@ TEST(DosMemory, ProgramAndInterpreterFit_ARunOfAFewNamesCompletes) {
 // Listing lines that no DIR writes, appended to the interpreter's listing by LISTPLUS: up to
 // 32,767 characters a line is read and the run completes as on Linux (whose listing has no such
 // line, and so the same report); one character more ends the run with error 5. An environment of
-// 20 KB (made by ENVRUN) leaves the run as on Linux; beside a long line it leaves the line too
-// little of the near heap, and the run ends with error 14. Whatever the end, the interrupt table
-// is as before.
+// 20 KB (made by ENVRUN) leaves the run as on Linux, beside a long line as well: the program
+// looks up its entry where DOS keeps the block and holds no copy of it. Whatever the end, the
+// interrupt table is as before.
 TEST(DosMemory, LongLinesAndLargeEnvironment_ReportedEnds_VectorsAsBefore) {
   SKIP_WITHOUT_DOS_BUILD();
   struct Row {
@@ -140,11 +140,8 @@ TEST(DosMemory, LongLinesAndLargeEnvironment_ReportedEnds_VectorsAsBefore) {
     std::string report;  // "": complete as on Linux, else the error line's start
   };
   const std::vector<Row> kRows = {
-      {17'000, false, ""},
-      {32'767, false, ""},
-      {32'768, false, "Illegal function call in module "},
-      {0, true, ""},
-      {17'000, true, "Out of string space in module "},
+      {17'000, false, ""}, {32'767, false, ""}, {32'768, false, "Illegal function call in module "},
+      {0, true, ""},       {17'000, true, ""},  {32'767, true, ""},
   };
   DosBox dosbox;
   for (const Row& row : kRows) {
@@ -185,6 +182,52 @@ TEST(DosMemory, LongLinesAndLargeEnvironment_ReportedEnds_VectorsAsBefore) {
     ASSERT_TRUE(before && after) << c.label;
     EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{}) << c.label;
   }
+}
+
+// Error 14 leaves nothing behind that a later run would meet (its listing went with the end):
+// the same directory, run again with memory enough in another DOSBox start, moves every file.
+TEST(DosMemory, ErrorFourteen_ASecondRunWithMoreMemoryMovesTheFiles) {
+  SKIP_WITHOUT_DOS_BUILD();
+  // About 16 bytes a name beyond the 215 KB a run of a few names needs: 2,000 names do not fit
+  // into 230 KB.
+  constexpr int kCount = 2000;
+  DosBox first;
+  for (const File& file : NamesStandingInTheDestination(kCount, {})) {
+    if (file.path.starts_with("DEST/N")) continue;
+    const fs::path path = first.C() / file.path;
+    if (file.path.ends_with("/")) {
+      fs::create_directories(path);
+    } else {
+      testing_support::WriteFile(path, "");
+    }
+  }
+  first.Lines({"D:\\MEMHOLD 230", "SET COMSPEC=D:\\" + kPellaxo.interpreter, "CD DEST",
+               "D:\\VECDUMP ..\\BEFORE.BIN",
+               "D:\\" + kPellaxo.executable + " ..\\SRC > ..\\OUT1.TXT"});
+  first.SaveErrorLevel("..\\LEVEL1.TXT");
+  first.Line("D:\\VECDUMP ..\\AFTER.BIN");
+  ASSERT_EQ(first.Run(120s), "");
+  EXPECT_EQ(ReadErrorLevel(first.C() / "LEVEL1.TXT"), 1);
+  EXPECT_THAT(ReadIfExists(first.C() / "OUT1.TXT"),
+              HasSubstr("\r\nOut of string space in module PELLAXO  at address "));
+  const auto before = ReadVectorDump(first.C() / "BEFORE.BIN");
+  const auto after = ReadVectorDump(first.C() / "AFTER.BIN");
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(VectorChanges(*before, *after), std::vector<std::string>{});
+  const Tree left = ReadTree(first.C() / "DEST");
+  EXPECT_EQ(left, Tree{});
+
+  DosBox second;
+  second.Mount(first.C());
+  second.Lines({"SET COMSPEC=D:\\" + kPellaxo.interpreter, "E:", "CD \\DEST",
+                "D:\\" + kPellaxo.executable + " ..\\SRC > ..\\OUT2.TXT"});
+  second.SaveErrorLevel("E:\\LEVEL2.TXT");
+  ASSERT_EQ(second.Run(200s), "");
+  EXPECT_EQ(ReadErrorLevel(first.C() / "LEVEL2.TXT"), 0);
+  EXPECT_THAT(ReadIfExists(first.C() / "OUT2.TXT"),
+              HasSubstr("has moved  " + std::to_string(kCount) + "  files"));
+  EXPECT_EQ(ReadTree(first.C() / "SRC"), Tree{});
+  EXPECT_EQ(ReadTree(first.C() / "DEST").size(), static_cast<size_t>(kCount));
 }
 
 }  // namespace

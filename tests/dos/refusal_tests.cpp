@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,79 @@ TEST(DosRefusal, MissingSource_MovesNothingLikeLinux) {
                   EXPECT_THAT(result.linux_report, HasSubstr("Path not found in module"));
                   ExpectRefusedLikeLinux(c, result);
                 });
+}
+
+// The disassembly line of the instruction in the DOS program's ELF file that ends at `offset`
+// of its code: the call whose return address the error location names. "" when none ends there.
+std::string InstructionEndingAt(const DosProgram& program, uint16_t offset) {
+  const fs::path elf = DosBuildDir() / (program.executable + ".elf");
+  const std::string command = "objdump -d -m i386 -M i8086 '" + elf.string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return "";
+  std::string line;
+  for (int c = fgetc(pipe.get()); c != EOF; c = fgetc(pipe.get())) {
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    // "    41b:\t67 66 8d 44 24 1c    \tlea ...": the address, the bytes, the instruction.
+    const size_t colon = line.find(":\t");
+    const size_t bytes_end = colon == std::string::npos ? colon : line.find('\t', colon + 2);
+    if (bytes_end != std::string::npos) {
+      const unsigned long address = std::stoul(line.substr(0, colon), nullptr, 16);
+      const std::string bytes = line.substr(colon + 2, bytes_end - colon - 2);
+      const size_t length = (bytes.find_last_not_of(' ') + 1) / 3 + 1;
+      if (address + length == offset) return line.substr(bytes_end + 1);
+    }
+    line.clear();
+  }
+  return "";
+}
+
+// The error location's offset is the return address of the failing step's own call, not of
+// the call that names the step before it: the instruction just before it calls the step's
+// function.
+TEST(DosRefusal, ErrorLocation_ReturnAddressOfTheStepsCall) {
+  SKIP_WITHOUT_DOS_BUILD();
+  struct Place {
+    std::string label;
+    std::string tail;
+    std::vector<File> files;
+    std::string comspec;
+    std::string callee;  // part of the called function's symbol
+  };
+  const std::vector<Place> places = {
+      {"missing source", "..\\NOSUCH", {{"DEST/A.TXT", ""}}, "", "ListingGuardError"},
+      {"a directory where the copy goes",
+       "..\\SRC",
+       {{"SRC/A.TXT", ""}, {"DEST/A.TXT/", ""}},
+       "",
+       "dos4Open"},
+      {"COMSPEC names no file", "..\\SRC", {{"SRC/A.TXT", ""}}, "C:\\NO\\SUCH.COM", "RunCommand"},
+  };
+  std::vector<PairedCase> cases;
+  std::map<std::string, std::string> callees;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (const Place& place : places) {
+      PairedCase c = CaseOf(program, place.label, place.files);
+      c.tail = place.tail;
+      c.comspec = place.comspec;
+      callees[c.label] = place.callee;
+      cases.push_back(c);
+    }
+  }
+  CheckEachCase(cases, [&](const PairedCase& c, const PairedResult& result) {
+    const std::string marker = " at address ";
+    const size_t at = result.dos_report.find(marker);
+    ASSERT_NE(at, std::string::npos) << result.dos_report;
+    const std::string offset = result.dos_report.substr(at + marker.size() + 5, 4);
+    const std::string call =
+        InstructionEndingAt(c.program, static_cast<uint16_t>(std::stoul(offset, nullptr, 16)));
+    EXPECT_THAT(call, HasSubstr("calll")) << offset;
+    EXPECT_THAT(call, HasSubstr(callees.at(c.label))) << offset;
+    EXPECT_EQ(result.dos_level, 1);
+    EXPECT_EQ(result.dos_after, result.before);
+  });
 }
 
 }  // namespace

@@ -7,4 +7,10 @@ std::optional<CodeAddress> CodeAddressOf(const void*) {
   return std::nullopt;
 }
 
+void WatchStepCall(const void*) {}
+
+std::optional<CodeAddress> StepCallAddress() {
+  return std::nullopt;
+}
+
 }  // namespace dos

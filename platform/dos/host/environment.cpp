@@ -114,4 +114,15 @@ std::string RunningExecutableDirectory() {
 
 std::string_view EnvironmentBlock() { return TheEnvironmentBlock(); }
 
+std::optional<std::string> EnvironmentEntry(std::string_view start) {
+  std::optional<std::string_view> entry = FindEnvironmentEntry(
+      TheEnvironmentBlock(), [start](std::string_view each) { return each.starts_with(start); });
+  if (!entry) return std::nullopt;
+  return std::string(*entry);
+}
+
+size_t EnvironmentLength() {
+  return TheEnvironmentBlock().size();
+}
+
 }  // namespace dos

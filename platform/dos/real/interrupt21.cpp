@@ -6,6 +6,7 @@
 namespace dos::real {
 
 void Call(Registers& r) {
+  NoteStepCall();
   bool carry;
   asm volatile("int $0x21"
                : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),

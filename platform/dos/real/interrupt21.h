@@ -28,6 +28,9 @@ struct Registers {
 // handler is run now, after DOS has returned: DOS allows no int 21h call inside int 24h itself.
 void Call(Registers& registers);
 
+// Before a service call: notes the return address of the step's own call (see WatchStepCall).
+void NoteStepCall();
+
 // The near offset of data in the data segment, as DX, SI or DI take it.
 inline uint16_t Offset(const void* data) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data));

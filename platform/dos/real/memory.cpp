@@ -59,14 +59,12 @@ std::optional<uint32_t> InterpreterImageParagraphs(std::string_view program) {
 uint32_t KeptForInterpreter() {
   ProgramMemory& memory = Memory();
   if (!memory.kept_for_interpreter) {
-    std::string_view block = EnvironmentBlock();
-    std::optional<std::string_view> comspec = FindEnvironmentEntry(
-        block, [](std::string_view entry) { return entry.starts_with(kComspecEntry); });
+    std::optional<std::string> comspec = EnvironmentEntry(kComspecEntry);
     std::string_view program =
-        comspec ? comspec->substr(kComspecEntry.size()) : kDefaultInterpreter;
+        comspec ? std::string_view(*comspec).substr(kComspecEntry.size()) : kDefaultInterpreter;
     std::optional<uint32_t> image = InterpreterImageParagraphs(program);
     memory.kept_for_interpreter =
-        image ? *image + kPspParagraphs + (block.size() + 15) / 16 : kKeptWithoutHeader;
+        image ? *image + kPspParagraphs + (EnvironmentLength() + 15) / 16 : kKeptWithoutHeader;
   }
   return *memory.kept_for_interpreter;
 }

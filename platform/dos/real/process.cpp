@@ -2,6 +2,11 @@
 // parser, EXEC and the end.
 #include "platform/dos/process.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "platform/dos/environment_block.h"
 #include "platform/dos/files.h"
 #include "platform/dos/real/far_memory.h"
 #include "platform/dos/real/interrupt21.h"
@@ -23,7 +28,8 @@ constexpr uint32_t kCarryBit = 0x10000;
 
 struct ProcessState {
   std::string tail = std::string(1, kTailEnd);
-  std::string environment = std::string(2, '\0');
+  // Copied when first asked for: the programs that only look up an entry never hold it.
+  std::optional<std::string> environment;
 };
 
 ProcessState& Process() {
@@ -64,9 +70,14 @@ uint16_t EnvironmentLength(uint16_t segment) {
 
 // The block, copied into a string of its own length at once: grown piece by piece, the string
 // would need its old room and the new one together, twice a large block, in the near heap.
-std::string ReadEnvironment() {
+uint16_t EnvironmentSegment() {
   uint16_t segment = 0;
   CopyFromFar(&segment, dos16::PspSegment(), kEnvironmentSegmentOffset, sizeof segment);
+  return segment;
+}
+
+std::string ReadEnvironment() {
+  uint16_t segment = EnvironmentSegment();
   if (segment == 0) return std::string(2, '\0');
   uint16_t length = EnvironmentLength(segment);
   std::string block(length, '\0');
@@ -102,7 +113,6 @@ void FillFcb(const Fcb& fcb, uint8_t (&bytes)[kFcbBytes]) {
 // into the data segment, where the system reads them. No COMSPEC is added on DOS.
 void StartProcess(int, char**, std::string_view) {
   Process().tail = ReadCommandTail();
-  Process().environment = ReadEnvironment();
 }
 
 // DOS runs the interpreter as the only other program: nothing can come between the look and
@@ -120,7 +130,56 @@ std::string_view CommandTail() {
 }
 
 std::string_view EnvironmentBlock() {
-  return Process().environment;
+  if (!Process().environment) Process().environment = ReadEnvironment();
+  return *Process().environment;
+}
+
+// Entry by entry in the block itself: the start of each is compared, the rest skipped a piece
+// at a time, and only the entry found is copied.
+std::optional<std::string> EnvironmentEntry(std::string_view start) {
+  if (Process().environment) {
+    std::optional<std::string_view> entry = FindEnvironmentEntry(
+        *Process().environment, [start](std::string_view each) { return each.starts_with(start); });
+    if (!entry) return std::nullopt;
+    return std::string(*entry);
+  }
+  const uint16_t segment = EnvironmentSegment();
+  if (segment == 0) return std::nullopt;
+  const uint16_t length = EnvironmentLength(segment);
+  constexpr uint16_t kPiece = 64;
+  char piece[kPiece];
+  for (uint16_t offset = 0; offset < length;) {
+    CopyFromFar(piece, segment, offset, 1);
+    if (piece[0] == '\0') return std::nullopt;  // the empty entry: the end
+    uint16_t end = offset;
+    for (bool found_end = false; !found_end && end < length;) {
+      const uint16_t count = std::min<uint16_t>(kPiece, static_cast<uint16_t>(length - end));
+      CopyFromFar(piece, segment, end, count);
+      const char* nul = static_cast<const char*>(std::memchr(piece, '\0', count));
+      found_end = nul != nullptr;
+      end = static_cast<uint16_t>(end + (found_end ? nul - piece : count));
+    }
+    if (static_cast<size_t>(end - offset) >= start.size()) {
+      std::string head(start.size(), '\0');
+      CopyFromFar(head.data(), segment, offset, static_cast<uint16_t>(head.size()));
+      if (head == start) {
+        std::string entry(end - offset, '\0');
+        CopyFromFar(entry.data(), segment, offset, static_cast<uint16_t>(entry.size()));
+        return entry;
+      }
+    }
+    offset = static_cast<uint16_t>(end + 1);
+  }
+  return std::nullopt;
+}
+
+size_t EnvironmentLength() {
+  if (Process().environment) return Process().environment->size();
+  const uint16_t segment = EnvironmentSegment();
+  // As ReadEnvironment makes the block: an empty one, or one without its end, is given its NULs.
+  if (segment == 0) return 2;
+  const uint16_t length = EnvironmentLength(segment);
+  return length == 1 ? 2 : length;
 }
 
 // 29h parse filename (DOS 1.0+): AL 01h (leading separators are skipped), DS:SI the text,
@@ -169,6 +228,83 @@ std::optional<CodeAddress> CodeAddressOf(const void* return_address) {
   return CodeAddress{dos16::CodeSegment(),
                      static_cast<uint16_t>(reinterpret_cast<uintptr_t>(return_address))};
 }
+
+namespace {
+
+// Where the marker call pushed its return address, and the return address of the step's own
+// call seen there since (0: none yet).
+struct StepWatch {
+  const uint32_t* marker_slot = nullptr;
+  uint16_t step_return = 0;
+};
+StepWatch& Watch() {
+  static StepWatch watch;
+  return watch;
+}
+
+// The arguments a call pushes lie where the marker's return address was; the step's return
+// address lies below them.
+constexpr int kPushedArgumentWords = 8;
+constexpr uint8_t kOperandSize = 0x66;
+constexpr uint8_t kCallRelative = 0xE8;
+constexpr uint8_t kCallIndirect = 0xFF;
+constexpr uint8_t kCallRegisterMask = 0xF8;
+constexpr uint8_t kCallRegister = 0xD0;
+constexpr uint16_t kCallRelativeBytes = 6;
+constexpr uint16_t kCallRegisterBytes = 3;
+
+uint8_t CodeByte(uint16_t offset) {
+  uint8_t byte;
+  asm volatile("movb %%cs:(%%bx), %0" : "=q"(byte) : "b"(offset));
+  return byte;
+}
+
+// Whether `word` is a return address of the program: a near call's (`calll` with a 32-bit
+// displacement or through a register) ends just before it.
+bool IsReturnAddress(uint32_t word) {
+  if (word > UINT16_MAX) return false;
+  auto offset = static_cast<uint16_t>(word);
+  if (offset >= kCallRelativeBytes && CodeByte(offset - kCallRelativeBytes) == kOperandSize &&
+      CodeByte(offset - kCallRelativeBytes + 1) == kCallRelative) {
+    return true;
+  }
+  return offset >= kCallRegisterBytes && CodeByte(offset - kCallRegisterBytes) == kOperandSize &&
+         CodeByte(offset - kCallRegisterBytes + 1) == kCallIndirect &&
+         (CodeByte(offset - 1) & kCallRegisterMask) == kCallRegister;
+}
+
+}  // namespace
+
+// The marker's frame holds the saved frame pointer, then the marker's return address.
+void WatchStepCall(const void* marker_frame) {
+  Watch() = StepWatch{static_cast<const uint32_t*>(marker_frame) + 1, 0};
+}
+
+std::optional<CodeAddress> StepCallAddress() {
+  if (Watch().step_return == 0) return std::nullopt;
+  return CodeAddress{dos16::CodeSegment(), Watch().step_return};
+}
+
+namespace real {
+
+// Only while the step function's call is under way, that is while the stack reaches below the
+// slot; the highest return address there is that call's.
+void NoteStepCall() {
+  StepWatch& watch = Watch();
+  if (watch.marker_slot == nullptr) return;
+  const uint32_t here = 0;
+  auto lowest = reinterpret_cast<uintptr_t>(&here);
+  for (int word = 0; word < kPushedArgumentWords; ++word) {
+    const uint32_t* slot = watch.marker_slot - word;
+    if (reinterpret_cast<uintptr_t>(slot) <= lowest) return;
+    if (IsReturnAddress(*slot)) {
+      watch.step_return = static_cast<uint16_t>(*slot);
+      return;
+    }
+  }
+}
+
+}  // namespace real
 
 // 4Dh return code of the child (DOS 2.0+): AL the code, AH how it ended.
 ChildEnd GetChildReturnCode() {
