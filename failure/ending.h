@@ -1,5 +1,5 @@
-// Inside failure/ only: the bookkeeping that the three ends, the start checks and the
-// critical-error handler share.
+// Inside failure/ only (and the tests' in-process ends, which clear its marks): the bookkeeping
+// that the three ends, the start checks and the critical-error handler share.
 #pragma once
 
 #include <array>
@@ -57,15 +57,8 @@ void BeginProcess();
 // An end has begun (EndRun, RaiseError or RaiseFatal). Whatever fails from then on is not
 // reported again: the first failure is the one the user sees.
 bool EndInProgress();
-// Marks the end as under way for as long as it lives. An end finishes with the process, so the
-// mark only goes when an end is left some other way: an in-process test's terminate hook that
-// throws, after which the next run ends afresh.
-struct EndUnderWay {
-  EndUnderWay();
-  ~EndUnderWay();
-  EndUnderWay(const EndUnderWay&) = delete;
-  EndUnderWay& operator=(const EndUnderWay&) = delete;
-};
+// Marks the end as under way. An end finishes with the process, and the mark goes with it.
+void BeginEnd();
 
 // Every end closes what the program still holds open, ignoring what DOS answers.
 void CloseOpenFiles();

@@ -77,11 +77,8 @@ namespace ending {
 bool EndInProgress() {
   return ending::State().ending;
 }
-EndUnderWay::EndUnderWay() {
+void BeginEnd() {
   ending::State().ending = true;
-}
-EndUnderWay::~EndUnderWay() {
-  ending::State().ending = false;
 }
 EndState& State() {
   static EndState state;
@@ -111,7 +108,7 @@ void SetModuleName(std::string_view program_name) {
 
 void RaiseError(ErrorNumber number) {
   FinishEndUnderWay();
-  const ending::EndUnderWay end_under_way;
+  ending::BeginEnd();
   const ErrorLocation location = ending::State().location;
   WriteDirectLineEnd();
   WriteDirect(MessageText(number));
@@ -132,7 +129,7 @@ void RaiseError(ErrorNumber number) {
 
 void RaiseFatal(FatalMessage message) {
   FinishEndUnderWay();
-  const ending::EndUnderWay end_under_way;
+  ending::BeginEnd();
   WriteDirectLineEnd();
   WriteDirect(FatalText(message));
   WriteDirectLineEnd();
@@ -144,7 +141,7 @@ void RaiseFatal(FatalMessage message) {
 
 void EndRun(RunOutcome outcome) {
   FinishEndUnderWay();
-  const ending::EndUnderWay end_under_way;
+  ending::BeginEnd();
   ending::CloseOpenFiles();
   ending::RemoveFilesMade();
   ending::GiveBackSystemState();

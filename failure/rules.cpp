@@ -35,15 +35,6 @@ bool& CriticalHandlerRunning() {
   return ending::State().critical_handler_running;
 }
 
-// The handler never returns to DOS: it ends the run. Like the end's own mark, this one only
-// goes when the end is left without the process ending.
-struct HandlerRunning {
-  HandlerRunning() { CriticalHandlerRunning() = true; }
-  ~HandlerRunning() { CriticalHandlerRunning() = false; }
-  HandlerRunning(const HandlerRunning&) = delete;
-  HandlerRunning& operator=(const HandlerRunning&) = delete;
-};
-
 }  // namespace
 
 ErrorNumber CriticalErrorNumber(const dos::CriticalError& error, dos::DosVersion version,
@@ -146,7 +137,8 @@ dos::CriticalAction OnCriticalError(const dos::CriticalError& error) {
   // Only the disk reset below, or a close while an end is under way, can bring a second one;
   // the first failure is the one reported.
   if (CriticalHandlerRunning() || EndInProgress()) return dos::CriticalAction::Ignore;
-  const HandlerRunning running;
+  // The handler never returns to DOS: it ends the run, and the mark goes with the process.
+  CriticalHandlerRunning() = true;
   dos::DosVersion version = dos::GetVersion();
   uint16_t extended = ExtendedErrorCode(version);
   ErrorNumber number = CriticalErrorNumber(error, version, extended);

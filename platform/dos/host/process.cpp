@@ -10,7 +10,7 @@
 
 #include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/process_host.h"
-#include "platform/dos/scripted/script.h"
+#include "platform/dos/host/services.h"
 
 extern char** environ;
 
@@ -61,7 +61,7 @@ void HoldClosedStandardDescriptors() {
 
 }  // namespace
 
-void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
+void host::StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
   HoldClosedStandardDescriptors();
   TheCommandTail() = host::BuildCommandTail(argc, argv);
   host::ReceiveHandOver();
@@ -74,14 +74,11 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
                                      : host::ReachOfDirectory(executable_directory);
   host::SetEnvironmentBlock(
       host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter, reach));
-  // Test builds only: the scripted DOS that a test hands over in the environment.
-  script::LoadRulesFromEnvironment();
 }
 
 std::string_view CommandTail() { return TheCommandTail(); }
 
-void Terminate(uint8_t return_code) {
-  if (script::TerminateHook hook = script::CurrentTerminateHook()) hook(return_code);
+void host::Terminate(uint8_t return_code) {
   std::exit(return_code);
 }
 
