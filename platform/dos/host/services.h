@@ -17,6 +17,24 @@
 
 namespace dos::host {
 
+// Where the host DOS answers as no other DOS would:
+// - Drive C: is the host root and the only drive: GetCurrentDrive is always 2 (C:), and
+//   GetCurrentDirectory of another drive is InvalidDrive; a current directory whose DOS form
+//   names another directory, or none, is PathNotFound.
+// - CreateNew: a name that two host entries could mean, or that something other than a file
+//   holds, is AccessDenied, as it is for Create.
+// - Write: a count of zero writes nothing (it does not truncate).
+// - SetDeviceInfo: raw mode on a device is bookkeeping; no host terminal setting changes.
+// - FindMatches with EntryDates::NotWanted leaves dates and times 0, and so never has the host
+//   read its time zone, which only a listing needs.
+// - TrueName follows host symbolic links; PathNotFound when the canonical form would name
+//   another entry (a host name with padding or a twin spelling on the way).
+// - DirectoryIdentity and EntryIdentity are the entry's device and inode.
+// - StartProcess: the command tail is a blank and the arguments joined by single blanks, at most
+//   127 bytes. The environment block is the host environment in order; without a COMSPEC= entry
+//   one is appended naming `shipped_interpreter` in the directory of the running executable, so
+//   that a fresh install runs out of the box.
+
 DosResult<Handle> Open(std::string_view path, OpenAccess access);
 DosResult<Handle> Create(std::string_view path, uint8_t attributes);
 DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes);
