@@ -6,8 +6,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
 #include "platform/dos/process.h"
 
 namespace pell {

@@ -1,7 +1,10 @@
 // The shared rules that turn DOS's answers into error numbers: the device and disk table of the
 // critical-error handler, refused reads, writes and closes, and the answers of memory requests.
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/rules.h"
+
+#include "failure/end_state.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
 #include "platform/dos/files.h"
 
 namespace pell {

@@ -1,8 +1,12 @@
 // The start checks, before the first step of the run: DOS version, the vectors the program takes
 // over, the screen, the program's memory, the console and Ctrl-Break checking.
+#include "failure/start_checks.h"
+
 #include "console/console.h"
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
+#include "failure/rules.h"
 #include "platform/dos/process.h"
 
 namespace pell {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "failure/error_numbers.h"
+
 namespace pell {
 namespace {
 

@@ -3,7 +3,12 @@
 #include <variant>
 #include <vector>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
+#include "failure/open_files.h"
+#include "failure/rules.h"
+#include "failure/string_space.h"
 #include "mover/command_text.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"

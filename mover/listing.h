@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "failure/failure.h"
+#include "failure/error_numbers.h"
 #include "mover/listing_reader.h"
 #include "mover/run_state.h"
 #include "platform/dos/dos_types.h"

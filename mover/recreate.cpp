@@ -5,6 +5,11 @@
 #include <variant>
 #include <vector>
 
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
+#include "failure/open_files.h"
+#include "failure/rules.h"
 #include "mover/command_text.h"
 #include "mover/file_names.h"
 #include "platform/dos/files.h"

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "failure/failure.h"
 #include "mover/run_state.h"
 #include "platform/dos/dos_types.h"
 

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/start_checks.h"
 #include "mover/listing.h"
 #include "mover/recreate.h"
 #include "mover/target_directory.h"

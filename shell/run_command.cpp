@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
+#include "failure/rules.h"
+#include "failure/system_state.h"
 #include "platform/dos/environment_block.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"

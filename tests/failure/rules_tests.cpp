@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
+#include "failure/rules.h"
+#include "failure/start_checks.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "support/scripted_run.h"

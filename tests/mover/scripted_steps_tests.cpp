@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "failure/failure.h"
 #include "mover/listing.h"
 #include "mover/recreate.h"
 #include "platform/dos/scripted/script.h"

@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
+#include "failure/error_location.h"
+#include "failure/start_checks.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/scripted/script.h"
 #include "support/error_report_line.h"

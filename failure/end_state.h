@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "failure/failure.h"
+#include "failure/error_location.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 
