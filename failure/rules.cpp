@@ -119,7 +119,7 @@ bool IsSharingOrLockViolation() {
   return IsSharingOrLock(version, ExtendedErrorCode(version));
 }
 
-bool NotEnoughMemory(const dos::MemoryAnswer& answer) {
+bool CheckMemoryAnswer(const dos::MemoryAnswer& answer) {
   switch (answer.error) {
     case dos::DosError::None:
       return false;

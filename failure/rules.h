@@ -43,8 +43,9 @@ ErrorNumber FirstOpenErrorNumber(dos::DosError error, bool sharing_or_lock_viola
 ErrorNumber CreateErrorNumber(dos::DosError error, dos::DosVersion version, uint16_t extended);
 // The open after the create: access denied 70 or 75, file not found 53, anything else 67.
 ErrorNumber SecondOpenErrorNumber(dos::DosError error, bool sharing_or_lock_violation);
-// A memory request's answer: ArenaTrashed is fatal "DOS memory-arena error", NotEnoughMemory
-// is handed back (true), any other error is fatal "Far heap corrupt"; success gives false.
-bool NotEnoughMemory(const dos::MemoryAnswer& answer);
+// Judges a memory request's answer: ArenaTrashed ends the run with the fatal "DOS memory-arena
+// error", any other error but NotEnoughMemory with "Far heap corrupt". Returns whether the
+// request was refused for want of memory (false for success).
+bool CheckMemoryAnswer(const dos::MemoryAnswer& answer);
 
 }  // namespace pell

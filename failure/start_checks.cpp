@@ -62,7 +62,7 @@ void CopyKeyboardAndTimerVectors() {
 // Check 6: DOS refuses the whole megabyte with the largest size it has, which is then taken.
 void TakeAllMemory() {
   dos::MemoryAnswer all = dos::ResizeProgramBlock(kAllParagraphs);
-  if (!NotEnoughMemory(all)) return;
+  if (!CheckMemoryAnswer(all)) return;
   dos::MemoryAnswer largest = dos::ResizeProgramBlock(all.paragraphs);
   if (largest.error != dos::DosError::None) RaiseFatal(FatalMessage::MemoryArenaError);
 }

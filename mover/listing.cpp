@@ -129,7 +129,7 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
   return name;
 }
 
-std::optional<ErrorNumber> ListingGuardError(RunState& state) {
+std::optional<ErrorNumber> RunListingGuards(RunState& state) {
   // Every file is created through the current directory's DOS form; one that names another
   // directory, or none, would put the files where nobody asked for them.
   if (!dos::GetCurrentDirectory(0)) return ErrorNumber::PathNotFound;
@@ -162,13 +162,13 @@ void RunListingCommand(RunState& state) {
   // A command too long for the interpreter is refused by the call itself before anything else is
   // looked at, whatever the directory it names (which DOS may not even be able to look up).
   bool fits = command->size() <= kMaxCommandText;
-  if (std::optional<ErrorNumber> refused = fits ? ListingGuardError(state) : std::nullopt) {
+  if (std::optional<ErrorNumber> refused = fits ? RunListingGuards(state) : std::nullopt) {
     RaiseError(*refused);
   }
   if (fits) ClaimListingFile();
-  state.command_text = std::move(*command);
+  state.composed_command = std::move(*command);
   EnterStep(StepLocation(kStepListing, 2));
-  RunCommand(state.command_text);
+  RunCommand(state.composed_command);
 }
 
 void CollectZeroByteNames(RunState& state) {
@@ -183,7 +183,7 @@ void CollectZeroByteNames(RunState& state) {
   dos::Handle handle = opened.value();
   NoteFileOpened(handle);
 
-  state.moved_count = 0;
+  state.collected_count = 0;
   state.name_table.clear();
   auto refill = [handle](char* bytes, uint16_t count) -> size_t {
     EnterStep(StepLocation(kStepCollect, 2));
@@ -193,12 +193,12 @@ void CollectZeroByteNames(RunState& state) {
   };
   ListingBuffer buffer;
   while (PeekListingByte(buffer, refill)) {
-    if (!ReadListingLine(buffer, refill, state.listing_line)) {
-      CheckStringLength(state.listing_line.size() + 1);
+    if (!ReadListingLine(buffer, refill, state.last_listing_line)) {
+      CheckStringLength(state.last_listing_line.size() + 1);
     }
-    if (!PassesZeroSizeTest(state.deliverable.dialect, state.listing_line)) continue;
-    state.moved_count += 1;
-    std::string name = NameFromLine(state.deliverable.dialect, state.listing_line);
+    if (!PassesZeroSizeTest(state.deliverable.dialect, state.last_listing_line)) continue;
+    state.collected_count += 1;
+    std::string name = NameFromLine(state.deliverable.dialect, state.last_listing_line);
     ChargeStringSpace(name.size());
     state.name_table.push_back(NameEntry{std::move(name)});
   }
@@ -213,13 +213,13 @@ void CollectZeroByteNames(RunState& state) {
   // speaks the other dialect. Header and footer lines that pass the test only make the count
   // larger, never smaller. Reported where the open is, as a listing that was never written.
   EnterStep(StepLocation(kStepCollect, 1));
-  if (in_source > static_cast<size_t>(state.moved_count)) RaiseError(ErrorNumber::FileNotFound);
+  if (in_source > static_cast<size_t>(state.collected_count)) RaiseError(ErrorNumber::FileNotFound);
 }
 
 void RemoveListingFile(RunState& state) {
   EnterStep(StepLocation(kStepRemoveListing, 1));
-  state.command_text = RemoveListingCommand();
-  RunCommand(state.command_text);
+  state.composed_command = RemoveListingCommand();
+  RunCommand(state.composed_command);
   // What the interpreter did not delete of the claimed file goes now; a DIR1.LST that another
   // run has made since is not this run's.
   RemoveFileMade(kListingFile);

@@ -141,9 +141,9 @@ bool DeleteSource(RunState& state, std::string_view name) {
       ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, name);
   // The create step refuses every name that cannot be written; this is its last line of defence.
   if (!command) RaiseError(ErrorNumber::BadFileName);
-  state.command_text = std::move(*command);
+  state.composed_command = std::move(*command);
   EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
-  RunCommand(state.command_text);
+  RunCommand(state.composed_command);
   // A delete the interpreter refused leaves the source, uncounted.
   EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
   return SourceIsGone(state, path);
@@ -195,7 +195,7 @@ CreateOutcome CreateEmptyFile(std::string_view name) {
 
 void RunCreatePhase(RunState& state) {
   // The upper bound is taken from the moved count once, when the phase starts.
-  size_t last = static_cast<size_t>(state.moved_count);
+  size_t last = static_cast<size_t>(state.collected_count);
   for (size_t entry = 0; entry < last; ++entry) {
     bool passed_over = CreateEmptyFile(state.name_table[entry].name) == CreateOutcome::PassedOver;
     state.name_table.SetPassedOver(entry, passed_over);
@@ -205,7 +205,7 @@ void RunCreatePhase(RunState& state) {
 void RunDeletePhase(RunState& state) {
   state.files_moved = 0;
   state.files_left = false;
-  size_t last = static_cast<size_t>(state.moved_count);
+  size_t last = static_cast<size_t>(state.collected_count);
   for (size_t entry = 0; entry < last; ++entry) {
     const NameEntry& named = state.name_table[entry];
     if (!named.passed_over && DeleteSource(state, named.name)) {

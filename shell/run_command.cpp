@@ -27,7 +27,7 @@ constexpr uint32_t kLargestBlock = 0xFFFF;
 uint16_t GiveBackMemory() {
   uint16_t before = dos::ProgramBlockParagraphs();
   dos::MemoryAnswer shrunk = dos::ResizeProgramBlock(dos::ProgramMinimumParagraphs());
-  if (NotEnoughMemory(shrunk) || shrunk.paragraphs >= before) return 0;
+  if (CheckMemoryAnswer(shrunk) || shrunk.paragraphs >= before) return 0;
   return static_cast<uint16_t>(before - shrunk.paragraphs);
 }
 
@@ -39,9 +39,9 @@ void TakeMemoryAgain(uint16_t given_back) {
   uint16_t wanted =
       static_cast<uint16_t>(std::min<uint32_t>(uint32_t{current} + given_back, kLargestBlock));
   dos::MemoryAnswer grown = dos::ResizeProgramBlock(wanted);
-  if (!NotEnoughMemory(grown)) return;
+  if (!CheckMemoryAnswer(grown)) return;
   dos::MemoryAnswer available = dos::ResizeProgramBlock(std::max(grown.paragraphs, current));
-  if (NotEnoughMemory(available)) RaiseError(ErrorNumber::OutOfMemory);
+  if (CheckMemoryAnswer(available)) RaiseError(ErrorNumber::OutOfMemory);
 }
 
 dos::ExecParameters ExecParametersFor(std::string_view command_text, std::string_view tail) {

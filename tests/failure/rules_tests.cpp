@@ -208,8 +208,8 @@ TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
 
 TEST_F(Rules, MemoryAnswers) {
   StartRun();
-  EXPECT_FALSE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::None, 100, 0}));
-  EXPECT_TRUE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::NotEnoughMemory, 100, 0}));
+  EXPECT_FALSE(CheckMemoryAnswer(dos::MemoryAnswer{dos::DosError::None, 100, 0}));
+  EXPECT_TRUE(CheckMemoryAnswer(dos::MemoryAnswer{dos::DosError::NotEnoughMemory, 100, 0}));
   EXPECT_EQ(output_, "");
   RunToEnd([] { EndRun(); });
   const struct {
@@ -224,7 +224,7 @@ TEST_F(Rules, MemoryAnswers) {
     StartRun();
     output_.clear();
     EXPECT_EQ(RunToEnd([&] {
-                (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0});
+                (void)CheckMemoryAnswer(dos::MemoryAnswer{row.error, 0, 0});
               }),
               kFailedRun);
     EXPECT_EQ(output_, row.expected);
