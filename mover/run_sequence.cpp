@@ -6,8 +6,8 @@
 #include "failure/ends.h"
 #include "failure/error_location.h"
 #include "failure/start_checks.h"
+#include "mover/create_and_delete.h"
 #include "mover/listing.h"
-#include "mover/recreate.h"
 #include "mover/target_directory.h"
 
 namespace pell {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "mover/create_and_delete.h"
 #include "mover/listing.h"
-#include "mover/recreate.h"
 #include "platform/dos/scripted/script.h"
 #include "support/dos_path.h"
 #include "support/host_directory.h"

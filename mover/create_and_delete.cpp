@@ -1,4 +1,4 @@
-#include "mover/recreate.h"
+#include "mover/create_and_delete.h"
 
 #include <optional>
 #include <string>
