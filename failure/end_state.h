@@ -46,7 +46,7 @@ struct EndState {
   size_t string_bytes = 0;  // of the string area
   std::array<VectorSlot, kSlotCount> slots{};
   size_t slot_count = 0;
-  std::optional<bool> user_break_checking;  // known from start check 8 on
+  std::optional<bool> user_break_checking;  // known once the start checks saved it
 };
 EndState& State();
 
@@ -74,7 +74,8 @@ void SaveBreakFlagAndSwitchOff();
 // The handler the start checks enter in vector 24h: the device and disk table, then RaiseError.
 dos::CriticalAction OnCriticalError(const dos::CriticalError& error);
 
-// EndRun's steps 2 to 5, for whatever has been taken over so far.
+// What every end gives back, for whatever has been taken over so far: the screen, the timer
+// and keyboard vectors, the other vectors and the Ctrl-Break flag.
 void GiveBackSystemState();
 
 }  // namespace pell::ending

@@ -55,7 +55,8 @@ void CloseOrRaise(dos::Handle handle, FileKind kind) {
   if (!closed) RaiseRefusedTransfer(kind);
 }
 
-// Steps 2 and 3: open for writing; a missing file is created (and closed) and opened again.
+// The first open and the create: open for writing; a missing file is created (and closed) and
+// opened again.
 dos::Handle OpenForWriting(const std::string& path) {
   EnterCreateCall(kCallOpen);
   dos::DosResult<dos::Handle> opened = dos::Open(path, dos::OpenAccess::Write);

@@ -44,7 +44,9 @@ struct PartBuilder {
   size_t extension_length = 0;
 };
 
-// Rule 6 for one character of a part; false when the part is refused.
+// Adds one character to a part the 8.3 way: one full stop, at most three extension characters
+// (more are dropped), a ninth name character starts the extension; false when the part is
+// refused (a second full stop, or a part starting with one that is not "." or "..").
 bool AddToPart(PartBuilder& part, char c) {
   if (c == kDot) {
     // A part that starts with a full stop may only be "." or "..".
@@ -73,7 +75,7 @@ bool AddToPart(PartBuilder& part, char c) {
   return true;
 }
 
-// Rule 5 at the end of a part: "." is dropped, ".." drops the part before it.
+// At the end of a part: "." is dropped, ".." drops the part before it.
 bool FinishPart(std::vector<Part>& parts, char separator, const PartBuilder& part) {
   if (part.text == ".") return true;
   if (part.text == "..") {

@@ -110,6 +110,11 @@ size_t ZeroByteFilesInSource(std::string_view target_directory) {
   return count;
 }
 
+// The error location of each DOS call of the listing steps.
+enum ListingCall : uint8_t { kCallGuards = 1, kCallListingCommand };
+enum CollectCall : uint8_t { kCallOpenListing = 1, kCallReadListing, kCallCloseListing };
+enum RemoveListingCall : uint8_t { kCallRemoveCommand = 1 };
+
 }  // namespace
 
 bool PassesZeroSizeTest(ListingDialect dialect, std::string_view line) {
@@ -154,7 +159,7 @@ std::optional<ErrorNumber> RunListingGuards(RunState& state) {
 }
 
 void RunListingCommand(RunState& state) {
-  EnterStep(StepLocation(kStepListing, 1));
+  EnterStep(StepLocation(kStepListing, kCallGuards));
   // A target the dialect's interpreter cannot be handed literally is refused first.
   std::optional<std::string> command =
       ComposeListingCommand(state.deliverable.dialect, state.target_directory);
@@ -167,12 +172,12 @@ void RunListingCommand(RunState& state) {
   }
   if (fits) ClaimListingFile();
   state.composed_command = std::move(*command);
-  EnterStep(StepLocation(kStepListing, 2));
+  EnterStep(StepLocation(kStepListing, kCallListingCommand));
   RunCommand(state.composed_command);
 }
 
 void CollectZeroByteNames(RunState& state) {
-  EnterStep(StepLocation(kStepCollect, 1));
+  EnterStep(StepLocation(kStepCollect, kCallOpenListing));
   // A listing that is not whole ends the run as one that could not be written at all.
   if (!InterpreterRanToItsEnd()) RaiseError(ErrorNumber::FileNotFound);
   // The source's own count is taken before the names are: the search's memory is given back
@@ -186,7 +191,7 @@ void CollectZeroByteNames(RunState& state) {
   state.collected_count = 0;
   state.name_table.clear();
   auto refill = [handle](char* bytes, uint16_t count) -> size_t {
-    EnterStep(StepLocation(kStepCollect, 2));
+    EnterStep(StepLocation(kStepCollect, kCallReadListing));
     dos::DosResult<uint16_t> read = dos::Read(handle, bytes, count);
     if (!read) RaiseRefusedTransfer(FileKind::DiskFile);
     return read.value();
@@ -203,7 +208,7 @@ void CollectZeroByteNames(RunState& state) {
     state.name_table.push_back(NameEntry{std::move(name)});
   }
 
-  EnterStep(StepLocation(kStepCollect, 3));
+  EnterStep(StepLocation(kStepCollect, kCallCloseListing));
   dos::DosResult<void> closed = dos::Close(handle);
   NoteFileClosed(handle);
   if (!closed) RaiseRefusedTransfer(FileKind::DiskFile);
@@ -212,12 +217,12 @@ void CollectZeroByteNames(RunState& state) {
   // interpreter refused the command, wrote nothing into the claimed file, stopped part way, or
   // speaks the other dialect. Header and footer lines that pass the test only make the count
   // larger, never smaller. Reported where the open is, as a listing that was never written.
-  EnterStep(StepLocation(kStepCollect, 1));
+  EnterStep(StepLocation(kStepCollect, kCallOpenListing));
   if (in_source > static_cast<size_t>(state.collected_count)) RaiseError(ErrorNumber::FileNotFound);
 }
 
 void RemoveListingFile(RunState& state) {
-  EnterStep(StepLocation(kStepRemoveListing, 1));
+  EnterStep(StepLocation(kStepRemoveListing, kCallRemoveCommand));
   state.composed_command = RemoveListingCommand();
   RunCommand(state.composed_command);
   // What the interpreter did not delete of the claimed file goes now; a DIR1.LST that another

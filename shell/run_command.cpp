@@ -22,8 +22,9 @@ constexpr char kTailEnd = '\r';
 constexpr std::string_view kDefaultInterpreter = "\\COMMAND.COM";
 constexpr uint32_t kLargestBlock = 0xFFFF;
 
-// Step a: the program keeps only what its code, data and stack need. Returns the paragraphs
-// given back; DOS never refuses a shrink for lack of memory, and if it did, nothing was given.
+// Before the interpreter call: the program keeps only what its code, data and stack need. Returns
+// the paragraphs given back; DOS never refuses a shrink for lack of memory, and if it did, nothing
+// was given.
 uint16_t GiveBackMemory() {
   uint16_t before = dos::ProgramBlockParagraphs();
   dos::MemoryAnswer shrunk = dos::ResizeProgramBlock(dos::ProgramMinimumParagraphs());
@@ -31,8 +32,8 @@ uint16_t GiveBackMemory() {
   return static_cast<uint16_t>(before - shrunk.paragraphs);
 }
 
-// Step h: what was given back is asked for again. Something the interpreter left resident next
-// to the block leaves less; then the program runs on with what DOS has.
+// After the interpreter call: what was given back is asked for again. Something the interpreter
+// left resident next to the block leaves less; then the program runs on with what DOS has.
 void TakeMemoryAgain(uint16_t given_back) {
   if (given_back == 0) return;
   uint16_t current = dos::ProgramBlockParagraphs();
