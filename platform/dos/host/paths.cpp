@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/name_index.h"
 #include "platform/dos/host/names.h"
@@ -23,17 +24,13 @@ namespace {
 
 constexpr char kOnlyDrive = 'C';
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 // The components between separators; doubled and trailing separators add none.
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> components;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = start;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     if (end > start) components.push_back(path.substr(start, end - start));
     start = end + 1;
   }
@@ -321,7 +318,7 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     if (UpperAscii(dos_path.substr(0, 1))[0] != kOnlyDrive) return DosError::InvalidDrive;
     dos_path.remove_prefix(2);
   }
-  bool rooted = !dos_path.empty() && IsSeparator(dos_path.front());
+  bool rooted = !dos_path.empty() && IsPathSeparator(dos_path.front());
   std::vector<std::string_view> components = Components(dos_path);
   // A device is there in every directory, even a missing one.
   if (!components.empty()) {
