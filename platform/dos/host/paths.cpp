@@ -311,6 +311,70 @@ ComponentMatch MatchComponent(const std::string& directory, const struct stat& i
   return match;
 }
 
+namespace {
+
+// The answer for a path's final component, as the walk found it.
+ResolvedPath FinalComponentAnswer(const Walk& walk, const ComponentMatch& match) {
+  ResolvedPath resolved;
+  resolved.host_path = JoinHost(walk.directory, match.host_name);
+  resolved.exists = match.kind == ComponentMatch::Kind::Found;
+  resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
+  if (resolved.exists) resolved.status = match.status;
+  resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
+  resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
+  resolved.parent = walk.identity;
+  return resolved;
+}
+
+// The walk from the host directory `start` through every component, or from the directory a
+// remembered walk of the same components reached.
+DosResult<ResolvedPath> WalkComponents(const std::string& start,
+                                       const std::vector<std::string_view>& components) {
+  Walk walk;
+  size_t first = 0;
+  std::string prefix = PrefixKey(components);
+  const Walk* remembered = components.size() > 1 ? RememberedWalk(start, prefix) : nullptr;
+  if (remembered) {
+    walk = *remembered;
+    first = components.size() - 1;
+  } else {
+    walk.directory = start;
+    if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
+  }
+  bool remember = first == 0 && components.size() > 1;
+  for (size_t i = first; i < components.size(); ++i) {
+    std::string_view component = components[i];
+    bool last = i + 1 == components.size();
+    if (remember && last) RememberWalk(start, prefix, walk);
+    Step step = StepOf(walk.directory, component);
+    if (step == Step::Ambiguous) return last ? DosError::FileNotFound : DosError::PathNotFound;
+    // A padded step looked at the directory's entries: a remembered walk depends on them.
+    if (step != Step::None && component != "." && component != "..") {
+      walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+    }
+    if (step == Step::Here) continue;
+    if (step == Step::Up) {
+      walk.directory = ParentOf(walk.directory);
+      if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
+      continue;
+    }
+    if (IsUnusableName(NormalForm(component))) {
+      return last ? DosError::FileNotFound : DosError::PathNotFound;
+    }
+    ComponentMatch match = MatchComponent(walk.directory, walk.identity, component);
+    if (last) return FinalComponentAnswer(walk, match);
+    if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
+      return DosError::PathNotFound;
+    }
+    walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+    walk.directory = JoinHost(walk.directory, match.host_name);
+    walk.identity = match.status;
+  }
+  return DirectoryAnswer(walk.directory, walk.identity);
+}
+
+}  // namespace
+
 DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   // DOS paths end at their first NUL; a NUL inside would let the host see a different name.
   if (dos_path.find('\0') != std::string_view::npos) return DosError::PathNotFound;
@@ -329,57 +393,7 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   DosResult<std::string> start = StartDirectory(rooted);
   if (!start) return start.error();
   RefreshNameIndexes();
-  Walk walk;
-  size_t first = 0;
-  std::string prefix = PrefixKey(components);
-  const Walk* remembered = components.size() > 1 ? RememberedWalk(*start, prefix) : nullptr;
-  if (remembered) {
-    walk = *remembered;
-    first = components.size() - 1;
-  } else {
-    walk.directory = *start;
-    if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
-  }
-  bool remember = first == 0 && components.size() > 1;
-  for (size_t i = first; i < components.size(); ++i) {
-    std::string_view component = components[i];
-    bool last = i + 1 == components.size();
-    if (remember && last) RememberWalk(*start, prefix, walk);
-    Step step = StepOf(walk.directory, component);
-    if (step == Step::Ambiguous) return last ? DosError::FileNotFound : DosError::PathNotFound;
-    // A padded step looked at the directory's entries: a remembered walk depends on them.
-    if (step != Step::None && component != "." && component != "..") {
-      walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
-    }
-    if (step == Step::Here) continue;
-    if (step == Step::Up) {
-      walk.directory = ParentOf(walk.directory);
-      if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
-      continue;
-    }
-    if (IsUnusableName(NormalForm(component))) {
-      return last ? DosError::FileNotFound : DosError::PathNotFound;
-    }
-    ComponentMatch match = MatchComponent(walk.directory, walk.identity, component);
-    if (last) {
-      ResolvedPath resolved;
-      resolved.host_path = JoinHost(walk.directory, match.host_name);
-      resolved.exists = match.kind == ComponentMatch::Kind::Found;
-      resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
-      if (resolved.exists) resolved.status = match.status;
-      resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
-      resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
-      resolved.parent = walk.identity;
-      return resolved;
-    }
-    if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
-      return DosError::PathNotFound;
-    }
-    walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
-    walk.directory = JoinHost(walk.directory, match.host_name);
-    walk.identity = match.status;
-  }
-  return DirectoryAnswer(walk.directory, walk.identity);
+  return WalkComponents(*start, components);
 }
 
 bool MapsBack(std::string_view dos_path, const struct stat& expected) {
