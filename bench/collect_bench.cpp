@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "failure/failure.h"
+#include "failure/string_space.h"
 #include "mover/listing.h"
 #include "mover/run_state.h"
 

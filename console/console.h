@@ -17,9 +17,10 @@ enum class ConsoleMode { Screen, Redirected };
 
 inline constexpr size_t kLineWidth = 80;
 
-// Start check 5: note the screen's state (line width, cursor position and shape). Clears nothing.
+// At the start, once the traps are taken over: note the screen's state (line width, cursor position
+// and shape). Clears nothing.
 void NoteScreenState();
-// Start check 7: settle ConsoleMode and whether standard input is the console.
+// At the start, once memory is taken: settle ConsoleMode and whether standard input is the console.
 void SettleConsoleMode();
 ConsoleMode CurrentConsoleMode();
 bool InputIsConsole();

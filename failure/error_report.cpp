@@ -6,8 +6,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
 #include "platform/dos/process.h"
 
 namespace pell {
@@ -77,11 +79,8 @@ namespace ending {
 bool EndInProgress() {
   return ending::State().ending;
 }
-EndUnderWay::EndUnderWay() {
+void BeginEnd() {
   ending::State().ending = true;
-}
-EndUnderWay::~EndUnderWay() {
-  ending::State().ending = false;
 }
 EndState& State() {
   static EndState state;
@@ -124,7 +123,7 @@ void SetModuleName(std::string_view program_name) {
 
 void RaiseError(ErrorNumber number) {
   FinishEndUnderWay();
-  const ending::EndUnderWay end_under_way;
+  ending::BeginEnd();
   const ErrorLocation location = FailingStepLocation();
   WriteDirectLineEnd();
   WriteDirect(MessageText(number));
@@ -145,7 +144,7 @@ void RaiseError(ErrorNumber number) {
 
 void RaiseFatal(FatalMessage message) {
   FinishEndUnderWay();
-  const ending::EndUnderWay end_under_way;
+  ending::BeginEnd();
   WriteDirectLineEnd();
   WriteDirect(FatalText(message));
   WriteDirectLineEnd();
@@ -157,7 +156,7 @@ void RaiseFatal(FatalMessage message) {
 
 void EndRun(RunOutcome outcome) {
   FinishEndUnderWay();
-  const ending::EndUnderWay end_under_way;
+  ending::BeginEnd();
   ending::CloseOpenFiles();
   ending::RemoveFilesMade();
   ending::GiveBackSystemState();

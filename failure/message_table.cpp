@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "failure/failure.h"
+#include "failure/error_numbers.h"
 
 namespace pell {
 namespace {

@@ -1,11 +1,12 @@
 // The files the program holds open, so that every end can close what a failing step left open,
 // and the files it made for itself, so that every end can remove them.
+#include "failure/open_files.h"
+
 #include <array>
 #include <optional>
 #include <string>
 
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 

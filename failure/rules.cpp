@@ -1,7 +1,10 @@
 // The shared rules that turn DOS's answers into error numbers: the device and disk table of the
 // critical-error handler, refused reads, writes and closes, and the answers of memory requests.
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/rules.h"
+
+#include "failure/end_state.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
 #include "platform/dos/files.h"
 
 namespace pell {
@@ -34,15 +37,6 @@ bool IsDiskError(const dos::CriticalError& error) {
 bool& CriticalHandlerRunning() {
   return ending::State().critical_handler_running;
 }
-
-// The handler never returns to DOS: it ends the run. Like the end's own mark, this one only
-// goes when the end is left without the process ending.
-struct HandlerRunning {
-  HandlerRunning() { CriticalHandlerRunning() = true; }
-  ~HandlerRunning() { CriticalHandlerRunning() = false; }
-  HandlerRunning(const HandlerRunning&) = delete;
-  HandlerRunning& operator=(const HandlerRunning&) = delete;
-};
 
 }  // namespace
 
@@ -125,7 +119,7 @@ bool IsSharingOrLockViolation() {
   return IsSharingOrLock(version, ExtendedErrorCode(version));
 }
 
-bool NotEnoughMemory(const dos::MemoryAnswer& answer) {
+bool CheckMemoryAnswer(const dos::MemoryAnswer& answer) {
   switch (answer.error) {
     case dos::DosError::None:
       return false;
@@ -146,7 +140,8 @@ dos::CriticalAction OnCriticalError(const dos::CriticalError& error) {
   // Only the disk reset below, or a close while an end is under way, can bring a second one;
   // the first failure is the one reported.
   if (CriticalHandlerRunning() || EndInProgress()) return dos::CriticalAction::Ignore;
-  const HandlerRunning running;
+  // The handler never returns to DOS: it ends the run, and the mark goes with the process.
+  CriticalHandlerRunning() = true;
   dos::DosVersion version = dos::GetVersion();
   uint16_t extended = ExtendedErrorCode(version);
   ErrorNumber number = CriticalErrorNumber(error, version, extended);

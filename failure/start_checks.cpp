@@ -1,8 +1,12 @@
 // The start checks, before the first step of the run: DOS version, the vectors the program takes
 // over, the screen, the program's memory, the console and Ctrl-Break checking.
+#include "failure/start_checks.h"
+
 #include "console/console.h"
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
+#include "failure/rules.h"
 #include "platform/dos/process.h"
 
 namespace pell {
@@ -30,7 +34,7 @@ void OnOverflow() {
 // enters them; they are taken over so that the user's emulator is safe from the program.
 void OnFloatingPointInterrupt() {}
 
-// Check 2.
+// Before the version check: the floating-point vectors and the divide error.
 void TakeOverFloatingPointAndDivideError() {
   for (unsigned number = dos::kVectorFloatFirst; number <= dos::kVectorFloatLast; ++number) {
     ending::TakeOverVector(static_cast<uint8_t>(number),
@@ -39,14 +43,14 @@ void TakeOverFloatingPointAndDivideError() {
   ending::TakeOverVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
 }
 
-// Check 4.
+// Once the version is known to be new enough: the traps and the critical-error handler.
 void TakeOverTraps() {
   ending::TakeOverVector(dos::kVectorDivideError, dos::HandlerVector(OnDivideError));
   ending::TakeOverVector(dos::kVectorOverflow, dos::HandlerVector(OnOverflow));
   ending::TakeOverVector(dos::kVectorCriticalError, dos::HandlerVector(ending::OnCriticalError));
 }
 
-// Check 5, after the screen's state: the keyboard and timer vectors are copied into the spares.
+// After the screen's state: the keyboard and timer vectors are copied into the spares.
 void CopyKeyboardAndTimerVectors() {
   ending::NoteVector(dos::kVectorKeyboard);
   ending::NoteVector(dos::kVectorUserTick);
@@ -55,10 +59,11 @@ void CopyKeyboardAndTimerVectors() {
   dos::WriteLowMemoryDword(kSavedUserTickOffset, dos::GetVector(dos::kVectorUserTick).address);
 }
 
-// Check 6: DOS refuses the whole megabyte with the largest size it has, which is then taken.
+// All memory for the program: DOS refuses the whole megabyte with the largest size it has, which is
+// then taken.
 void TakeAllMemory() {
   dos::MemoryAnswer all = dos::ResizeProgramBlock(kAllParagraphs);
-  if (!NotEnoughMemory(all)) return;
+  if (!CheckMemoryAnswer(all)) return;
   dos::MemoryAnswer largest = dos::ResizeProgramBlock(all.paragraphs);
   if (largest.error != dos::DosError::None) RaiseFatal(FatalMessage::MemoryArenaError);
 }

@@ -1,8 +1,11 @@
 // The text-string limits: the longest string, and the one string area all strings share.
+#include "failure/string_space.h"
+
 #include <algorithm>
 
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
 
 namespace pell {
 namespace {

@@ -1,13 +1,14 @@
 // The saved system state: the vectors the program takes over with their old contents, and the
 // Ctrl-Break checking flag as the user has it. Every end gives back what was taken, and so does
 // every command-interpreter call for the time the interpreter runs.
+#include "failure/system_state.h"
+
 #include <array>
 #include <optional>
 #include <span>
 
 #include "console/console.h"
-#include "failure/ending.h"
-#include "failure/failure.h"
+#include "failure/end_state.h"
 
 namespace pell {
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "failure/error_numbers.h"
 #include "fuzz/invariant.h"
 #include "mover/file_names.h"
 

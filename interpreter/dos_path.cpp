@@ -1,11 +1,8 @@
 #include "interpreter/dos_path.h"
 
+#include "platform/dos/ascii.h"
 namespace interp {
 namespace {
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
 
 constexpr size_t kNameLength = 8;
 constexpr size_t kExtensionLength = 3;
@@ -38,7 +35,7 @@ size_t DirectoryPartLength(std::string_view path) {
 }
 
 bool EndsInSeparator(std::string_view path) {
-  return !path.empty() && IsSeparator(path.back());
+  return !path.empty() && dos::IsPathSeparator(path.back());
 }
 
 bool IsDriveOnly(std::string_view path) {

@@ -1,9 +1,10 @@
 #include "interpreter/text.h"
 
+#include "platform/dos/ascii.h"
 namespace interp {
 
 char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return dos::ToUpperAscii(c);
 }
 
 std::string AsciiUpper(std::string_view text) {

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "failure/error_numbers.h"
+#include "platform/dos/ascii.h"
+
 namespace pell {
 namespace {
 
@@ -13,8 +16,6 @@ constexpr std::string_view kRefusedCharacters = "\"+,:;<=>[]|";
 constexpr std::string_view kDevicePrefixes[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                 "LPT1", "LPT2", "LPT3", "PIPE"};
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsRefused(char c) {
   return static_cast<unsigned char>(c) < 0x20 || kRefusedCharacters.find(c) != std::string_view::npos;
 }
@@ -22,7 +23,7 @@ bool IsRefused(char c) {
 bool NamesDevice(std::string_view name) {
   if (name.size() <= kDevicePrefixLength || name[kDevicePrefixLength] != ':') return false;
   std::string prefix;
-  for (char c : name.substr(0, kDevicePrefixLength)) prefix.push_back(Upper(c));
+  for (char c : name.substr(0, kDevicePrefixLength)) prefix.push_back(dos::ToUpperAscii(c));
   for (std::string_view device : kDevicePrefixes) {
     if (prefix == device) return true;
   }
@@ -42,7 +43,9 @@ struct PartBuilder {
   size_t extension_length = 0;
 };
 
-// Rule 6 for one character of a part; false when the part is refused.
+// Adds one character to a part the 8.3 way: one full stop, at most three extension characters
+// (more are dropped), a ninth name character starts the extension; false when the part is
+// refused (a second full stop, or a part starting with one that is not "." or "..").
 bool AddToPart(PartBuilder& part, char c) {
   if (c == kDot) {
     // A part that starts with a full stop may only be "." or "..".
@@ -71,7 +74,7 @@ bool AddToPart(PartBuilder& part, char c) {
   return true;
 }
 
-// Rule 5 at the end of a part: "." is dropped, ".." drops the part before it.
+// At the end of a part: "." is dropped, ".." drops the part before it.
 bool FinishPart(std::vector<Part>& parts, char separator, const PartBuilder& part) {
   if (part.text == ".") return true;
   if (part.text == "..") {
@@ -120,11 +123,11 @@ std::variant<std::string, ErrorNumber> CompleteFileName(std::string_view name, c
 
   char drive = current_drive;
   if (name.size() >= 2 && name[1] == ':') {
-    drive = Upper(name[0]);
+    drive = dos::ToUpperAscii(name[0]);
     name.remove_prefix(2);
   }
   std::vector<Part> parts;
-  if (name.empty() || !IsSeparator(name[0])) {
+  if (name.empty() || !dos::IsPathSeparator(name[0])) {
     std::optional<std::string> directory = directory_of(drive);
     if (!directory) return ErrorNumber::DeviceUnavailable;
     parts = DirectoryParts(*directory);
@@ -132,20 +135,20 @@ std::variant<std::string, ErrorNumber> CompleteFileName(std::string_view name, c
 
   // A rooted name's first separator stands for the root; every further one ends a part.
   char separator = '\\';
-  if (!name.empty() && IsSeparator(name[0])) {
+  if (!name.empty() && dos::IsPathSeparator(name[0])) {
     separator = name[0];
     name.remove_prefix(1);
   }
   PartBuilder part;
   for (char c : name) {
-    if (IsSeparator(c)) {
+    if (dos::IsPathSeparator(c)) {
       if (!FinishPart(parts, separator, part)) return ErrorNumber::BadFileName;
       separator = c;
       part = PartBuilder{};
       continue;
     }
     if (IsRefused(c)) return ErrorNumber::BadFileName;
-    if (!AddToPart(part, Upper(c))) return ErrorNumber::BadFileName;
+    if (!AddToPart(part, dos::ToUpperAscii(c))) return ErrorNumber::BadFileName;
   }
   if (!FinishPart(parts, separator, part)) return ErrorNumber::BadFileName;
 

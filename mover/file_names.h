@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "failure/failure.h"
+#include "failure/error_numbers.h"
 
 namespace pell {
 

@@ -3,7 +3,12 @@
 #include <variant>
 #include <vector>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
+#include "failure/open_files.h"
+#include "failure/rules.h"
+#include "failure/string_space.h"
 #include "mover/command_text.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
@@ -105,6 +110,11 @@ size_t ZeroByteFilesInSource(std::string_view target_directory) {
   return count;
 }
 
+// The error location of each DOS call of the listing steps.
+enum ListingCall : uint8_t { kCallGuards = 1, kCallListingCommand };
+enum CollectCall : uint8_t { kCallOpenListing = 1, kCallReadListing, kCallCloseListing };
+enum RemoveListingCall : uint8_t { kCallRemoveCommand = 1 };
+
 }  // namespace
 
 bool PassesZeroSizeTest(ListingDialect dialect, std::string_view line) {
@@ -124,7 +134,7 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
   return name;
 }
 
-std::optional<ErrorNumber> ListingGuardError(RunState& state) {
+std::optional<ErrorNumber> RunListingGuards(RunState& state) {
   // Every file is created through the current directory's DOS form; one that names another
   // directory, or none, would put the files where nobody asked for them.
   if (!dos::GetCurrentDirectory(0)) return ErrorNumber::PathNotFound;
@@ -149,7 +159,7 @@ std::optional<ErrorNumber> ListingGuardError(RunState& state) {
 }
 
 void RunListingCommand(RunState& state) {
-  EnterStep(StepLocation(kStepListing, 1));
+  EnterStep(StepLocation(kStepListing, kCallGuards));
   // A target the dialect's interpreter cannot be handed literally is refused first.
   std::optional<std::string> command =
       ComposeListingCommand(state.deliverable.dialect, state.target_directory);
@@ -157,17 +167,17 @@ void RunListingCommand(RunState& state) {
   // A command too long for the interpreter is refused by the call itself before anything else is
   // looked at, whatever the directory it names (which DOS may not even be able to look up).
   bool fits = command->size() <= kMaxCommandText;
-  if (std::optional<ErrorNumber> refused = fits ? ListingGuardError(state) : std::nullopt) {
+  if (std::optional<ErrorNumber> refused = fits ? RunListingGuards(state) : std::nullopt) {
     RaiseError(*refused);
   }
   if (fits) ClaimListingFile();
-  state.command_text = std::move(*command);
-  EnterStep(StepLocation(kStepListing, 2));
-  RunCommand(state.command_text);
+  state.composed_command = std::move(*command);
+  EnterStep(StepLocation(kStepListing, kCallListingCommand));
+  RunCommand(state.composed_command);
 }
 
 void CollectZeroByteNames(RunState& state) {
-  EnterStep(StepLocation(kStepCollect, 1));
+  EnterStep(StepLocation(kStepCollect, kCallOpenListing));
   // A listing that is not whole ends the run as one that could not be written at all.
   if (!InterpreterRanToItsEnd()) RaiseError(ErrorNumber::FileNotFound);
   // The source's own count is taken before the names are: the search's memory is given back
@@ -178,27 +188,27 @@ void CollectZeroByteNames(RunState& state) {
   dos::Handle handle = opened.value();
   NoteFileOpened(handle);
 
-  state.moved_count = 0;
+  state.collected_count = 0;
   state.name_table.clear();
   auto refill = [handle](char* bytes, uint16_t count) -> size_t {
-    EnterStep(StepLocation(kStepCollect, 2));
+    EnterStep(StepLocation(kStepCollect, kCallReadListing));
     dos::DosResult<uint16_t> read = dos::Read(handle, bytes, count);
     if (!read) RaiseRefusedTransfer(FileKind::DiskFile);
     return read.value();
   };
   ListingBuffer buffer;
   while (PeekListingByte(buffer, refill)) {
-    if (!ReadListingLine(buffer, refill, state.listing_line)) {
-      CheckStringLength(state.listing_line.size() + 1);
+    if (!ReadListingLine(buffer, refill, state.last_listing_line)) {
+      CheckStringLength(state.last_listing_line.size() + 1);
     }
-    if (!PassesZeroSizeTest(state.deliverable.dialect, state.listing_line)) continue;
-    state.moved_count += 1;
-    std::string name = NameFromLine(state.deliverable.dialect, state.listing_line);
+    if (!PassesZeroSizeTest(state.deliverable.dialect, state.last_listing_line)) continue;
+    state.collected_count += 1;
+    std::string name = NameFromLine(state.deliverable.dialect, state.last_listing_line);
     ChargeStringSpace(name.size());
     state.name_table.push_back(NameEntry{std::move(name)});
   }
 
-  EnterStep(StepLocation(kStepCollect, 3));
+  EnterStep(StepLocation(kStepCollect, kCallCloseListing));
   dos::DosResult<void> closed = dos::Close(handle);
   NoteFileClosed(handle);
   if (!closed) RaiseRefusedTransfer(FileKind::DiskFile);
@@ -207,14 +217,14 @@ void CollectZeroByteNames(RunState& state) {
   // interpreter refused the command, wrote nothing into the claimed file, stopped part way, or
   // speaks the other dialect. Header and footer lines that pass the test only make the count
   // larger, never smaller. Reported where the open is, as a listing that was never written.
-  EnterStep(StepLocation(kStepCollect, 1));
-  if (in_source > static_cast<size_t>(state.moved_count)) RaiseError(ErrorNumber::FileNotFound);
+  EnterStep(StepLocation(kStepCollect, kCallOpenListing));
+  if (in_source > static_cast<size_t>(state.collected_count)) RaiseError(ErrorNumber::FileNotFound);
 }
 
 void RemoveListingFile(RunState& state) {
-  EnterStep(StepLocation(kStepRemoveListing, 1));
-  state.command_text = RemoveListingCommand();
-  RunCommand(state.command_text);
+  EnterStep(StepLocation(kStepRemoveListing, kCallRemoveCommand));
+  state.composed_command = RemoveListingCommand();
+  RunCommand(state.composed_command);
   // What the interpreter did not delete of the claimed file goes now; a DIR1.LST that another
   // run has made since is not this run's.
   RemoveFileMade(kListingFile);

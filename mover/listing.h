@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "failure/failure.h"
+#include "failure/error_numbers.h"
 #include "mover/listing_reader.h"
 #include "mover/run_state.h"
 #include "platform/dos/dos_types.h"
@@ -21,18 +21,18 @@ bool PassesZeroSizeTest(ListingDialect dialect, std::string_view line);
 // 10-12 as they stand. Ndos: columns 1-12 as they stand.
 std::string NameFromLine(ListingDialect dialect, std::string_view line);
 
-// Before the listing command, once it could be composed: the error that keeps the run from
-// starting it, if any (the current directory has no DOS form that names it, or the target is no
-// directory: 76; the target is the current directory, by its identity or, from DOS 3.0 on,
-// because a file made here under a name DOS makes up is seen through it: 77; that file cannot
-// be made: the create's error; DIR1.LST already stands here and would be overwritten and
-// deleted: 58). Notes the source directory's identity.
-std::optional<ErrorNumber> ListingGuardError(RunState& state);
+// Checks, before the listing command and once it could be composed, what keeps the run from
+// starting it, and returns that error, if any (the current directory has no DOS form that names
+// it, or the target is no directory: 76; the target is the current directory, by its identity
+// or, from DOS 3.0 on, because a file made here under a name DOS makes up is seen through it:
+// 77; that file cannot be made: the create's error; DIR1.LST already stands here and would be
+// overwritten and deleted: 58). Notes the source directory's identity.
+std::optional<ErrorNumber> RunListingGuards(RunState& state);
 
 // Step 6: the guards, the claim of DIR1.LST (made empty with create new file, removed by every
 // end while it is still the run's own), then the listing command through the interpreter.
 void RunListingCommand(RunState& state);
-// Step 9: reads DIR1.LST on file channel 1 and fills the NameTable and the moved count. A
+// Step 9: reads DIR1.LST on file channel 1 and fills the NameTable and the collected count. A
 // listing that is not whole (its interpreter did not end normally, or the source holds more
 // zero-byte files than it names) ends the run with 53, as one that could not be written.
 void CollectZeroByteNames(RunState& state);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "failure/failure.h"
+#include "failure/string_space.h"
 
 namespace pell {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
 #include "platform/dos/files.h"
 
 namespace pell {
@@ -63,7 +64,7 @@ void EndDryRun(RunState& state) {
   PrintLine("");
   uint32_t would_move = 0;
   bool files_left = false;
-  size_t last = static_cast<size_t>(state.moved_count);
+  size_t last = static_cast<size_t>(state.collected_count);
   for (size_t entry = 0; entry < last; ++entry) {
     std::string name = state.name_table[entry].name;
     if (std::optional<ErrorNumber> refused = NameRefusal(name)) {

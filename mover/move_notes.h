@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "mover/recreate.h"
+#include "mover/create_and_delete.h"
 #include "mover/run_state.h"
 
 namespace pell {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
 #include "platform/dos/memory.h"
 
 namespace pell {

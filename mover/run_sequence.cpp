@@ -3,10 +3,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/start_checks.h"
+#include "mover/create_and_delete.h"
 #include "mover/listing.h"
 #include "mover/move_notes.h"
-#include "mover/recreate.h"
 #include "mover/target_directory.h"
 
 namespace pell {

@@ -25,13 +25,13 @@ struct RunState {
   Deliverable deliverable;
   RunOptions options;
   std::string target_directory;
-  std::string command_text;  // scratch: every command is composed here before it is run
-  std::string listing_line;  // the line of the listing file read last
+  std::string composed_command;   // scratch: every command is composed here before it is run
+  std::string last_listing_line;  // scratch: the line of the listing file read last
   // The NameTable grows with the listing, so that every zero-byte file is collected however many
   // there are, as far as memory reaches; nothing is ever stored outside it.
   NameTable name_table;
-  // The number of NameTable entries filled: the bound of both phases.
-  uint32_t moved_count = 0;
+  // The names collected from the listing (NameTable entries filled): the bound of both phases.
+  uint32_t collected_count = 0;
   // The names really moved: the empty file stands here and the source was gone after its delete
   // command. This is the number the count line prints (as the single-precision value it was).
   uint32_t files_moved = 0;

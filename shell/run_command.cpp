@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_numbers.h"
+#include "failure/rules.h"
+#include "failure/system_state.h"
 #include "platform/dos/environment_block.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
@@ -19,26 +22,27 @@ constexpr char kTailEnd = '\r';
 constexpr std::string_view kDefaultInterpreter = "\\COMMAND.COM";
 constexpr uint32_t kLargestBlock = 0xFFFF;
 
-// Step a: the program keeps only what its code, data and stack need. Returns the paragraphs
-// given back; DOS never refuses a shrink for lack of memory, and if it did, nothing was given.
+// Before the interpreter call: the program keeps only what its code, data and stack need. Returns
+// the paragraphs given back; DOS never refuses a shrink for lack of memory, and if it did, nothing
+// was given.
 uint16_t GiveBackMemory() {
   uint16_t before = dos::ProgramBlockParagraphs();
   dos::MemoryAnswer shrunk = dos::ResizeProgramBlock(dos::ProgramMinimumParagraphs());
-  if (NotEnoughMemory(shrunk) || shrunk.paragraphs >= before) return 0;
+  if (CheckMemoryAnswer(shrunk) || shrunk.paragraphs >= before) return 0;
   return static_cast<uint16_t>(before - shrunk.paragraphs);
 }
 
-// Step h: what was given back is asked for again. Something the interpreter left resident next
-// to the block leaves less; then the program runs on with what DOS has.
+// After the interpreter call: what was given back is asked for again. Something the interpreter
+// left resident next to the block leaves less; then the program runs on with what DOS has.
 void TakeMemoryAgain(uint16_t given_back) {
   if (given_back == 0) return;
   uint16_t current = dos::ProgramBlockParagraphs();
   uint16_t wanted =
       static_cast<uint16_t>(std::min<uint32_t>(uint32_t{current} + given_back, kLargestBlock));
   dos::MemoryAnswer grown = dos::ResizeProgramBlock(wanted);
-  if (!NotEnoughMemory(grown)) return;
+  if (!CheckMemoryAnswer(grown)) return;
   dos::MemoryAnswer available = dos::ResizeProgramBlock(std::max(grown.paragraphs, current));
-  if (NotEnoughMemory(available)) RaiseError(ErrorNumber::OutOfMemory);
+  if (CheckMemoryAnswer(available)) RaiseError(ErrorNumber::OutOfMemory);
 }
 
 dos::ExecParameters ExecParametersFor(std::string_view command_text, std::string_view tail) {

@@ -1,4 +1,4 @@
-// The answers of our host DOS: what the carry flag and AX would say after an int 21h call.
+// The answers of DOS: what the carry flag and AX would say after an int 21h call.
 #pragma once
 
 #include <cstdint>

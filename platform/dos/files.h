@@ -1,7 +1,9 @@
-// File, directory and device services of our host DOS (int 21h, the handle functions).
+// File, directory and device services of DOS (int 21h, the handle functions): what every
+// back-end promises, the real DOS as much as the host DOS on Linux (whose own ways are noted in
+// host/services.h).
 //
 // Every path is a DOS path: an optional drive, `\` or `/` as separators, rooted or relative to
-// the current directory, `.` and `..`. Drive C: is the host root and the only drive.
+// the current directory, `.` and `..`.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,7 @@ DosResult<Handle> Open(std::string_view path, OpenAccess access);
 // 3Ch: create a file, or truncate an existing one to zero bytes, and open it for read and write.
 DosResult<Handle> Create(std::string_view path, uint8_t attributes);
 // 5Bh (DOS 3.0 and later): create a new file and open it for read and write; FileExists when the
-// name is taken, so that nothing that stands there is ever truncated. A name that two host
-// entries could mean, or that something other than a file holds, is AccessDenied for both.
+// name is taken, so that nothing that stands there is ever truncated.
 DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes);
 // 5Ah (DOS 3.0 and later): create a file under a name that DOS makes up, one that no entry of
 // the directory has, and open it for read and write. `directory` is the directory's path ending
@@ -51,7 +52,7 @@ struct UniqueFile {
   std::string path;
 };
 DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes);
-// 3Fh, 40h: a count of zero for Write writes nothing (it does not truncate here).
+// 3Fh, 40h: the count of bytes read or written.
 DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count);
 DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count);
 // 3Eh: the handle is released even when the close is refused.
@@ -62,7 +63,7 @@ DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin);
 DosResult<void> Delete(std::string_view path);
 // 4300h: the attributes of a file or directory.
 DosResult<uint8_t> GetAttributes(std::string_view path);
-// 4400h, 4401h. Raw mode on a device is bookkeeping: no host terminal setting changes.
+// 4400h, 4401h: the device information word of a handle; only raw mode can be set.
 DosResult<uint16_t> GetDeviceInfo(Handle handle);
 DosResult<void> SetDeviceInfo(Handle handle, uint16_t info);
 
@@ -80,8 +81,7 @@ struct FindEntry {
 // of the names. The caller filters by attribute. An empty match is NoMoreFiles; a missing
 // directory on the way is PathNotFound.
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
-// The same search for a caller that never looks at dates and times (DEL): it leaves them 0, and
-// so never has the host read its time zone, which only a listing needs.
+// The same search for a caller that never looks at dates and times (DEL): it may leave them 0.
 enum class EntryDates : uint8_t { Wanted, NotWanted };
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates);
 
@@ -92,19 +92,18 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
 using FindVisitor = void (*)(const FindEntry& entry, void* context);
 DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context);
 
-// 19h: the current drive, 0 = A:. Always 2 (C:) here.
+// 19h: the current drive, 0 = A:.
 uint8_t GetCurrentDrive();
 // 47h: the current directory of a drive (0 = current, 1 = A:, ...) the DOS way: no drive, no
-// leading backslash, `\` separators, a-z in upper case. Other drives than C: are InvalidDrive;
-// a current directory whose DOS form names another directory, or none, is PathNotFound.
+// leading backslash, `\` separators, a-z in upper case. A drive that does not exist is
+// InvalidDrive.
 DosResult<std::string> GetCurrentDirectory(uint8_t drive);
-// 60h: the canonical full form of a path ("C:\TMP\SRC"), with host symbolic links followed, so
-// that two spellings of one directory give one text. PathNotFound when that form would name
-// another entry (a host name with padding or a twin spelling on the way).
+// 60h: the canonical full form of a path ("C:\TMP\SRC"), so that two spellings of one directory
+// give one text.
 DosResult<std::string> TrueName(std::string_view path);
 // Which directory a DOS path names, however it is spelled: two paths name one directory when
-// their identities are equal (through links, bind mounts, `..`). The host DOS takes device and
-// inode; DOS itself has no such service, and there the canonical name (60h) is the identity.
+// their identities are equal (through `..`, and on the host DOS through links and bind mounts).
+// DOS itself has no such service: there the canonical name (60h) is the identity.
 struct FileIdentity {
   std::string key;
   bool operator==(const FileIdentity&) const = default;

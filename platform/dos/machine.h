@@ -1,6 +1,7 @@
 // The machine as a DOS program sees it beyond files: interrupt vectors, the critical-error
 // interrupt, the interrupt controller mask, Ctrl-Break checking, low memory, the version and
-// the keyboard. On Linux most of this is bookkeeping; its effects are what a program can observe.
+// the keyboard. A back-end without the machine itself (the host DOS) keeps the books of it, so
+// that its effects are what a program can observe.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +49,9 @@ void SetVector(uint8_t number, Vector vector);
 Vector HandlerVector(TrapHandler handler);
 Vector HandlerVector(CriticalHandler handler);
 
-// Called by the file services when the host reports what DOS reports through int 24h: enters
-// the handler in vector 24h. With DOS's own handler still in place the answer is Fail.
+// Called by the file services of a back-end that must stand in for int 24h itself (the host
+// DOS, the scripted DOS): enters the handler in vector 24h. With DOS's own handler still in place
+// the answer is Fail.
 CriticalAction RaiseCriticalError(const CriticalError& error);
 
 // --- Interrupt controller mask (port 21h) ---------------------------------------------------
@@ -58,7 +60,7 @@ void WriteInterruptMask(uint8_t mask);
 inline constexpr uint8_t kTimerIrqBit = 0x01;
 
 // --- Ctrl-Break checking (33h) --------------------------------------------------------------
-// While checking is off the host's SIGINT is ignored.
+// While checking is off Ctrl-Break does not end the program (on the host DOS: SIGINT is ignored).
 bool GetBreakChecking();
 void SetBreakChecking(bool on);
 
@@ -67,7 +69,7 @@ uint32_t ReadLowMemoryDword(uint16_t offset);
 void WriteLowMemoryDword(uint16_t offset, uint32_t value);
 
 // --- Version (30h) --------------------------------------------------------------------------
-DosVersion GetVersion();  // 5.00 unless a scripted DOS says otherwise
+DosVersion GetVersion();  // the version DOS reports; the host DOS reports 5.00
 
 // --- Console character services ---------------------------------------------------------------
 // 06h with DL != FFh: one byte to standard output, no Ctrl-Break check.

@@ -11,11 +11,10 @@
 
 namespace dos {
 
-// Sets the process up as DOS would have: called first thing in main. The command tail is a
-// blank and the arguments joined by single blanks, at most 127 bytes. The environment block is
-// the host environment in order; without a COMSPEC= entry one is appended naming
-// `shipped_interpreter` (a file name such as "command.com") in the directory of the running
-// executable, so that a fresh install runs out of the box.
+// Sets the process up as DOS would have: called first thing in main. Afterwards the command tail
+// and the environment block are the process's own, as DOS handed them over. A back-end that
+// builds them itself (the host DOS) makes them from `argc`, `argv` and its own environment, and
+// names `shipped_interpreter` (a file name such as "command.com") when no COMSPEC is set.
 void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
 
 // The host ends a program on SIGTERM and SIGHUP, which DOS does not know. The files that every

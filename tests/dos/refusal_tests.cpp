@@ -170,7 +170,7 @@ TEST(DosRefusal, ErrorLocation_ReturnAddressOfTheStepsCall) {
     std::string callee;  // part of the called function's symbol
   };
   const std::vector<Place> places = {
-      {"missing source", "..\\NOSUCH", {{"DEST/A.TXT", ""}}, "", "ListingGuardError"},
+      {"missing source", "..\\NOSUCH", {{"DEST/A.TXT", ""}}, "", "RunListingGuards"},
       {"a directory where the copy goes",
        "..\\SRC",
        {{"SRC/A.TXT", ""}, {"DEST/A.TXT/", ""}},

@@ -286,7 +286,7 @@ constexpr auto kCreateBudget = std::chrono::seconds(6);
 constexpr long kMostSlipDelayMicroseconds = 40;
 
 std::string CreateName(int i) {
-  char name[24];
+  char name[24];  // room for any int, so that the compiler sees nothing cut off
   std::snprintf(name, sizeof name, "F%03d.TXT", i);
   return name;
 }

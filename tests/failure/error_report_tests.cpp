@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
+#include "failure/open_files.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "support/dos_path.h"

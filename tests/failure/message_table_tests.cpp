@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "failure/failure.h"
+#include "failure/error_numbers.h"
 
 namespace pell {
 namespace {

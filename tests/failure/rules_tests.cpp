@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
+#include "failure/rules.h"
+#include "failure/start_checks.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "support/scripted_run.h"
@@ -204,8 +208,8 @@ TEST_F(Rules, RefusedClose_JudgedByTheExtendedError) {
 
 TEST_F(Rules, MemoryAnswers) {
   StartRun();
-  EXPECT_FALSE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::None, 100, 0}));
-  EXPECT_TRUE(NotEnoughMemory(dos::MemoryAnswer{dos::DosError::NotEnoughMemory, 100, 0}));
+  EXPECT_FALSE(CheckMemoryAnswer(dos::MemoryAnswer{dos::DosError::None, 100, 0}));
+  EXPECT_TRUE(CheckMemoryAnswer(dos::MemoryAnswer{dos::DosError::NotEnoughMemory, 100, 0}));
   EXPECT_EQ(output_, "");
   RunToEnd([] { EndRun(); });
   const struct {
@@ -220,7 +224,7 @@ TEST_F(Rules, MemoryAnswers) {
     StartRun();
     output_.clear();
     EXPECT_EQ(RunToEnd([&] {
-                (void)NotEnoughMemory(dos::MemoryAnswer{row.error, 0, 0});
+                (void)CheckMemoryAnswer(dos::MemoryAnswer{row.error, 0, 0});
               }),
               kFailedRun);
     EXPECT_EQ(output_, row.expected);

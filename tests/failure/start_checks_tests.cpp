@@ -1,7 +1,8 @@
 // The start checks on old DOS versions and on the memory answers of the resize.
 #include <gtest/gtest.h>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/start_checks.h"
 #include "platform/dos/memory.h"
 #include "support/scripted_run.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/string_space.h"
 #include "support/scripted_run.h"
 
 namespace pell {

@@ -1,6 +1,7 @@
-#include "mover/file_names.h"
-
 #include <gtest/gtest.h>
+
+#include "failure/error_numbers.h"
+#include "mover/file_names.h"
 
 namespace pell {
 namespace {

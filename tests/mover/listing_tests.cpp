@@ -1,9 +1,12 @@
-#include "mover/listing.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "failure/error_numbers.h"
+#include "failure/rules.h"
+#include "failure/string_space.h"
+#include "mover/listing.h"
 
 namespace pell {
 namespace {

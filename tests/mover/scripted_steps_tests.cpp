@@ -7,9 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "failure/failure.h"
+#include "mover/create_and_delete.h"
 #include "mover/listing.h"
-#include "mover/recreate.h"
 #include "platform/dos/scripted/script.h"
 #include "support/dos_path.h"
 #include "support/host_directory.h"
@@ -124,7 +123,7 @@ TEST_F(ScriptedSteps, CollectsTheZeroByteNamesOfARealListingFile) {
   RunState state;
   state.deliverable = {"PELLAXO", ListingDialect::Plain};
   CollectZeroByteNames(state);
-  EXPECT_EQ(state.moved_count, static_cast<uint32_t>(kNames));
+  EXPECT_EQ(state.collected_count, static_cast<uint32_t>(kNames));
   ASSERT_EQ(state.name_table.size(), static_cast<size_t>(kNames));
   EXPECT_EQ(state.name_table.front().name, "F0.TXT");
   EXPECT_EQ(state.name_table.back().name, "F1099.TXT");
@@ -178,7 +177,7 @@ TEST_F(ScriptedSteps, DeletePhaseGivesNoCommandForAFileThatIsNotEmpty) {
   state.deliverable = {"PELLAXO", ListingDialect::Plain};
   state.target_directory = DosPathOf(here_.Host() / "src") + "\\";
   state.name_table = {{"FULL.TXT", false}, {"KEPT.TXT", true}};
-  state.moved_count = 2;
+  state.collected_count = 2;
   state.source_identity = dos::DirectoryIdentity(state.target_directory).value();
   // Every interpreter start is refused, so any command given would end the run.
   Script("exec=8");
@@ -187,7 +186,7 @@ TEST_F(ScriptedSteps, DeletePhaseGivesNoCommandForAFileThatIsNotEmpty) {
   // A missing source gets no command either: the interpreter's own lookup could find another
   // file of a like name.
   state.name_table = {{"GONE.TXT", false}};
-  state.moved_count = 1;
+  state.collected_count = 1;
   EXPECT_EQ(EndOf([&] { RunDeletePhase(state); }), "no end");
 
   // Nor does an empty file of that name in another directory than the one listed.

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "failure/failure.h"
+#include "failure/ends.h"
+#include "failure/error_location.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
 #include "shell/run_command.h"

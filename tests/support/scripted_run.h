@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "failure/failure.h"
+#include "failure/end_state.h"
+#include "failure/error_location.h"
+#include "failure/start_checks.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/scripted/script.h"
 #include "support/error_report_line.h"
@@ -25,7 +27,11 @@ struct Ended {
 inline constexpr int kCompleteRun = 0;
 inline constexpr int kFailedRun = 1;
 
+// An end of a process takes the marks of its end with it; one that throws clears them, so that
+// the next in-process run ends afresh.
 inline void ThrowEnded(uint8_t return_code) {
+  pell::ending::State().ending = false;
+  pell::ending::State().critical_handler_running = false;
   throw Ended{return_code};
 }
 

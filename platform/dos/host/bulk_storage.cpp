@@ -1,10 +1,9 @@
-// Bulk storage of the host DOS: ordinary memory, as much as the host gives (a scripted DOS can
-// refuse to grow it).
+// Bulk storage of the host DOS: ordinary memory, as much as the host gives.
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/host/services.h"
 #include "platform/dos/memory.h"
-#include "platform/dos/scripted/script.h"
 
 namespace dos {
 namespace {
@@ -16,11 +15,13 @@ std::vector<char>& Storage() {
 
 }  // namespace
 
-bool ResizeBulkStorage(uint32_t bytes) {
-  // A test stands in for a DOS without memory to spare; shrinking always works.
-  if (bytes > Storage().size() && script::Intercept(script::Service::BulkStorage)) return false;
+bool host::ResizeBulkStorage(uint32_t bytes) {
   Storage().resize(bytes);
   return true;
+}
+
+uint32_t host::BulkStorageSize() {
+  return static_cast<uint32_t>(Storage().size());
 }
 
 void WriteBulkStorage(uint32_t at, const void* bytes, uint16_t count) {

@@ -430,13 +430,11 @@ std::optional<DosResult<void>> DeleteHandedOver(std::string_view path) {
 
 }  // namespace host
 
-DosResult<FileLook> LookAtFile(std::string_view path) {
-  if (auto scripted = host::ScriptedFailure(script::Service::LookAtFile, path)) return *scripted;
+DosResult<FileLook> host::LookAtFile(std::string_view path) {
   return host::Look(path, nullptr);
 }
 
-DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& listed) {
-  if (auto scripted = host::ScriptedFailure(script::Service::LookAtFile, path)) return *scripted;
+DosResult<FileLook> host::LookAtListedFile(std::string_view path, const FileIdentity& listed) {
   return host::Look(path, &listed);
 }
 

@@ -44,12 +44,10 @@ uint16_t DeviceBits(DeviceKind device, bool clock) {
   }
 }
 
-DosResult<uint16_t> InfoOf(Handle handle, const OpenFile& file) {
+DosResult<uint16_t> InfoOf(const OpenFile& file) {
   uint16_t info;
   if (file.standard) {
-    std::optional<uint16_t> scripted = script::StandardHandleInfo(handle);
-    DosResult<uint16_t> host_info =
-        scripted ? DosResult<uint16_t>(*scripted) : HostStandardInfo(file.read_fd);
+    DosResult<uint16_t> host_info = HostStandardInfo(file.read_fd);
     if (!host_info) return host_info;
     info = *host_info;
   } else if (file.device != DeviceKind::None) {
@@ -63,23 +61,25 @@ DosResult<uint16_t> InfoOf(Handle handle, const OpenFile& file) {
 
 }  // namespace
 
-DosResult<uint16_t> GetDeviceInfo(Handle handle) {
-  if (auto scripted = host::ScriptedFailure(script::Service::GetDeviceInfo)) return *scripted;
+DosResult<uint16_t> host::GetDeviceInfo(Handle handle) {
   const OpenFile* file = host::FindOpenFile(handle);
   if (file == nullptr) return Fail(DosError::InvalidHandle);
-  return InfoOf(handle, *file);
+  return InfoOf(*file);
 }
 
-DosResult<void> SetDeviceInfo(Handle handle, uint16_t info) {
-  if (auto scripted = host::ScriptedFailure(script::Service::SetDeviceInfo)) return *scripted;
+DosResult<void> host::SetDeviceInfo(Handle handle, uint16_t info) {
   OpenFile* file = host::FindOpenFile(handle);
   if (file == nullptr) return Fail(DosError::InvalidHandle);
-  DosResult<uint16_t> current = InfoOf(handle, *file);
+  DosResult<uint16_t> current = InfoOf(*file);
   if (!current) return current.error();
-  if ((*current & kInfoIsDevice) == 0) return Fail(DosError::InvalidFunction);
+  return host::SetRawModeOf(*file, *current, info);
+}
+
+DosResult<void> host::SetRawModeOf(OpenFile& file, uint16_t current, uint16_t info) {
+  if ((current & kInfoIsDevice) == 0) return Fail(DosError::InvalidFunction);
   if ((info >> 8) != 0) return Fail(DosError::InvalidData);
   // Only raw mode can be set; the host terminal is left as it is.
-  file->raw = (info & kInfoRawMode) != 0;
+  file.raw = (info & kInfoRawMode) != 0;
   return {};
 }
 

@@ -32,8 +32,7 @@ uint8_t GetCurrentDrive() {
   return kDriveCNumber;
 }
 
-DosResult<std::string> GetCurrentDirectory(uint8_t drive) {
-  if (auto scripted = host::ScriptedFailure(script::Service::CurrentDirectory)) return *scripted;
+DosResult<std::string> host::GetCurrentDirectory(uint8_t drive) {
   if (drive != kDefaultDrive && drive != kDriveCOneBased) return host::Fail(DosError::InvalidDrive);
   char buffer[PATH_MAX];
   struct stat current;
@@ -47,8 +46,7 @@ DosResult<std::string> GetCurrentDirectory(uint8_t drive) {
   return dos;
 }
 
-DosResult<std::string> TrueName(std::string_view path) {
-  if (auto scripted = host::ScriptedFailure(script::Service::TrueName, path)) return *scripted;
+DosResult<std::string> host::TrueName(std::string_view path) {
   DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return host::Fail(resolved.error());
   if (resolved->device != host::DeviceKind::None) return DeviceTrueName(resolved->device, path);
@@ -64,10 +62,7 @@ DosResult<std::string> TrueName(std::string_view path) {
   return dos;
 }
 
-DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
-  if (auto scripted = host::ScriptedFailure(script::Service::DirectoryIdentity, path)) {
-    return *scripted;
-  }
+DosResult<FileIdentity> host::DirectoryIdentity(std::string_view path) {
   DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return host::Fail(resolved.error());
   if (!resolved->exists || !resolved->is_directory) return host::Fail(DosError::PathNotFound);
@@ -83,9 +78,7 @@ DosResult<FileIdentity> EntryIdentity(std::string_view path) {
   return host::IdentityOf(resolved->status);
 }
 
-void ResetDisk() {
-  // A scripted answer can only raise its critical error here; DOS reports nothing back.
-  (void)host::ScriptedFailure(script::Service::ResetDisk);
+void host::ResetDisk() {
   sync();
 }
 

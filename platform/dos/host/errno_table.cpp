@@ -96,12 +96,4 @@ DosError FailFromHost(const HostFailure& failure) {
   return error;
 }
 
-std::optional<DosError> ScriptedFailure(script::Service service, std::string_view path) {
-  std::optional<script::Answer> answer = script::Intercept(service, path);
-  if (!answer) return std::nullopt;
-  DosError error = script::Apply(*answer);
-  if (error == DosError::None) return std::nullopt;
-  return error;
-}
-
 }  // namespace dos::host

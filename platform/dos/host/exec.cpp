@@ -15,8 +15,8 @@
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/host.h"
 #include "platform/dos/host/process_host.h"
+#include "platform/dos/host/services.h"
 #include "platform/dos/process.h"
-#include "platform/dos/scripted/script.h"
 
 extern char** environ;
 
@@ -166,14 +166,9 @@ int SpawnAndWait(std::vector<std::string> arguments, char* const* envp, host::Ha
 
 }  // namespace
 
-DosResult<void> Exec(std::string_view program, const ExecParameters& parameters) {
+DosResult<void> host::Exec(std::string_view program, const ExecParameters& parameters) {
   // What the program handed over is for this EXEC's child, or for none.
   const host::HandOver handed = host::TakeHandOver();
-  if (std::optional<script::Answer> scripted = script::Intercept(script::Service::Exec, program)) {
-    DosError error = script::Apply(*scripted);
-    if (error != DosError::None) return error;
-    return {};
-  }
   DosResult<std::string> executable = FindExecutable(program);
   if (!executable) return host::Fail(executable.error());
   // Only the program's own environment exists here; no other segment can be named.
@@ -190,12 +185,7 @@ DosResult<void> Exec(std::string_view program, const ExecParameters& parameters)
   return {};
 }
 
-ChildEnd GetChildReturnCode() {
-  // A scripted end of the child: how DOS would report one broken off by Ctrl-C or a critical
-  // error, which no emulator can be made to produce on purpose.
-  if (std::optional<script::Answer> scripted = script::Intercept(script::Service::ChildEnd)) {
-    return ChildEnd{static_cast<TerminationType>(scripted->error), 0};
-  }
+ChildEnd host::GetChildReturnCode() {
   return g_child_end;
 }
 

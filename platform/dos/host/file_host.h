@@ -11,8 +11,8 @@
 #include "platform/dos/dos_types.h"
 #include "platform/dos/files.h"
 #include "platform/dos/host/host.h"
+#include "platform/dos/host/services.h"
 #include "platform/dos/process.h"
-#include "platform/dos/scripted/script.h"
 
 namespace dos::host {
 
@@ -48,10 +48,6 @@ inline DosResult<void> AnswerOfFailure(const HostFailure& failure) {
   if (error != DosError::None) return error;
   return {};
 }
-
-// A scripted answer in front of the host: the error to return, or nullopt to go on with the
-// host (no rule, or a critical error that the handler ignored).
-std::optional<DosError> ScriptedFailure(script::Service service, std::string_view path = {});
 
 // --- Names ------------------------------------------------------------------------------------
 
@@ -110,5 +106,8 @@ struct OpenFile {
 
 // The open file behind a handle, or nullptr for a handle that is not open.
 OpenFile* FindOpenFile(Handle handle);
+// 44h/01h on an open file whose device information is `current`: only raw mode can be set, and
+// only on a character device.
+DosResult<void> SetRawModeOf(OpenFile& file, uint16_t current, uint16_t info);
 
 }  // namespace dos::host

@@ -17,7 +17,6 @@ namespace {
 using host::DeviceKind;
 using host::Fail;
 using host::OpenFile;
-using script::Service;
 
 constexpr Handle kHandleCount = 20;
 // DOS gives handles 3 and 4 to AUX and PRN; they stay unused here.
@@ -204,8 +203,7 @@ Opening BeginOpening(std::string_view path, OpenAccess device_access) {
 
 }  // namespace
 
-DosResult<Handle> Open(std::string_view path, OpenAccess access) {
-  if (auto scripted = host::ScriptedFailure(Service::Open, path)) return *scripted;
+DosResult<Handle> host::Open(std::string_view path, OpenAccess access) {
   Opening opening = BeginOpening(path, access);
   if (opening.answer) return *opening.answer;
   const host::ResolvedPath& resolved = opening.resolved;
@@ -253,13 +251,11 @@ DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes, WhenExis
 
 }  // namespace
 
-DosResult<Handle> Create(std::string_view path, uint8_t attributes) {
-  if (auto scripted = host::ScriptedFailure(Service::Create, path)) return *scripted;
+DosResult<Handle> host::Create(std::string_view path, uint8_t attributes) {
   return CreateFile(path, attributes, WhenExists::Truncate);
 }
 
-DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
-  if (auto scripted = host::ScriptedFailure(Service::CreateNew, path)) return *scripted;
+DosResult<Handle> host::CreateNew(std::string_view path, uint8_t attributes) {
   return CreateFile(path, attributes, WhenExists::Refuse);
 }
 
@@ -282,8 +278,7 @@ std::string NextUniqueName() {
 
 }  // namespace
 
-DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes) {
-  if (auto scripted = host::ScriptedFailure(Service::CreateUnique, directory)) return *scripted;
+DosResult<UniqueFile> host::CreateUnique(std::string_view directory, uint8_t attributes) {
   // A name that another entry has already, in any spelling, is passed over for the next one.
   DosError last = DosError::FileExists;
   for (int attempt = 0; attempt < kUniqueNameTries; ++attempt) {
@@ -296,8 +291,7 @@ DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attribute
   return Fail(last);
 }
 
-DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {
-  if (auto scripted = host::ScriptedFailure(Service::Read)) return *scripted;
+DosResult<uint16_t> host::Read(Handle handle, void* buffer, uint16_t count) {
   OpenFile* file = host::FindOpenFile(handle);
   if (file == nullptr) return Fail(DosError::InvalidHandle);
   if (file->access == OpenAccess::Write) return Fail(DosError::AccessDenied);
@@ -308,25 +302,18 @@ DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count) {
       {.error_number = errno, .on_device = file->device != DeviceKind::None}, uint16_t{0});
 }
 
-DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count) {
-  if (auto scripted = host::ScriptedFailure(Service::Write)) return *scripted;
+DosResult<uint16_t> host::Write(Handle handle, const void* buffer, uint16_t count) {
   OpenFile* file = host::FindOpenFile(handle);
   if (file == nullptr) return Fail(DosError::InvalidHandle);
   if (file->access == OpenAccess::Read) return Fail(DosError::AccessDenied);
   if (count == 0) return uint16_t{0};
   const char* bytes = static_cast<const char*>(buffer);
-  if (std::string* captured = script::CapturedStandardOutput();
-      captured != nullptr && handle == kStandardOutput) {
-    captured->append(bytes, count);
-    return count;
-  }
   return WriteHost(*file, bytes, count);
 }
 
-DosResult<void> Close(Handle handle) {
-  std::optional<DosError> scripted = host::ScriptedFailure(Service::Close);
+DosResult<void> host::Close(Handle handle) {
   OpenFile* file = host::FindOpenFile(handle);
-  if (file == nullptr) return scripted ? *scripted : Fail(DosError::InvalidHandle);
+  if (file == nullptr) return Fail(DosError::InvalidHandle);
   OpenFile closing = *file;
   *file = OpenFile{};  // released whatever the host answers
   int close_error = 0;
@@ -335,14 +322,12 @@ DosResult<void> Close(Handle handle) {
     if (close(closing.read_fd) != 0 && errno != EINTR) close_error = errno;
     if (closing.write_fd != closing.read_fd) close(closing.write_fd);
   }
-  if (scripted) return *scripted;
   if (close_error == 0) return {};
   return host::AnswerOfFailure(
       {.error_number = close_error, .on_device = closing.device != DeviceKind::None});
 }
 
-DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
-  if (auto scripted = host::ScriptedFailure(Service::Seek)) return *scripted;
+DosResult<uint32_t> host::Seek(Handle handle, int32_t offset, SeekOrigin origin) {
   OpenFile* file = host::FindOpenFile(handle);
   if (file == nullptr) return Fail(DosError::InvalidHandle);
   if (file->device != DeviceKind::None) return uint32_t{0};  // a device has no position
@@ -354,8 +339,7 @@ DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
   return host::AnswerOfFailure({.error_number = errno}, uint32_t{0});
 }
 
-DosResult<void> Delete(std::string_view path) {
-  if (auto scripted = host::ScriptedFailure(Service::Delete, path)) return *scripted;
+DosResult<void> host::Delete(std::string_view path) {
   if (auto handed = host::DeleteHandedOver(path)) return *handed;
   DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return Fail(resolved.error());
@@ -368,8 +352,7 @@ DosResult<void> Delete(std::string_view path) {
   return host::AnswerOfFailure({.error_number = errno});
 }
 
-DosResult<uint8_t> GetAttributes(std::string_view path) {
-  if (auto scripted = host::ScriptedFailure(Service::GetAttributes, path)) return *scripted;
+DosResult<uint8_t> host::GetAttributes(std::string_view path) {
   DosResult<host::ResolvedPath> resolved = host::Resolve(path);
   if (!resolved) return Fail(resolved.error());
   if (resolved->device != DeviceKind::None) return uint8_t{0};

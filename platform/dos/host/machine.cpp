@@ -10,7 +10,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/host/process_host.h"
-#include "platform/dos/scripted/script.h"
+#include "platform/dos/host/services.h"
 #include "platform/video/terminal.h"
 
 namespace dos {
@@ -203,7 +203,9 @@ void WriteLowMemoryDword(uint16_t offset, uint32_t value) {
   }
 }
 
-DosVersion GetVersion() { return script::ScriptedVersion().value_or(DosVersion{}); }
+DosVersion host::GetVersion() {
+  return DosVersion{};
+}
 
 void DirectConsoleOutput(uint8_t byte) {
   // 06h reports nothing back: a byte that cannot be written is lost, as on DOS.

@@ -10,7 +10,7 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/host/process_host.h"
-#include "platform/dos/scripted/script.h"
+#include "platform/dos/host/services.h"
 
 namespace dos {
 namespace {
@@ -73,16 +73,6 @@ MemoryAnswer Refused(DosError error, uint16_t largest) {
   return MemoryAnswer{error, largest, 0};
 }
 
-// A scripted answer stands in for the arena's; the arena itself stays as it is.
-std::optional<MemoryAnswer> ScriptedAnswer(script::Service service, uint16_t requested) {
-  std::optional<script::Answer> answer = script::Intercept(service);
-  if (!answer) return std::nullopt;
-  DosError error = script::Apply(*answer);
-  uint16_t paragraphs =
-      error == DosError::None && answer->paragraphs == 0 ? requested : answer->paragraphs;
-  return MemoryAnswer{error, paragraphs, 0};
-}
-
 }  // namespace
 
 namespace host {
@@ -97,10 +87,7 @@ void ResetArena() { TheArena() = Arena{}; }
 
 }  // namespace host
 
-MemoryAnswer ResizeProgramBlock(uint16_t paragraphs) {
-  if (std::optional<MemoryAnswer> scripted = ScriptedAnswer(script::Service::Resize, paragraphs)) {
-    return *scripted;
-  }
+MemoryAnswer host::ResizeProgramBlock(uint16_t paragraphs) {
   // Shrinking always succeeds; growing takes only the free paragraphs up to the next block.
   uint16_t largest = static_cast<uint16_t>(NextUsedParagraph() - kProgramSegment);
   if (paragraphs > largest) return Refused(DosError::NotEnoughMemory, largest);
@@ -112,10 +99,7 @@ uint16_t ProgramBlockParagraphs() { return TheArena().program_paragraphs; }
 
 uint16_t ProgramMinimumParagraphs() { return kProgramMinimum; }
 
-MemoryAnswer AllocateBlock(uint16_t paragraphs) {
-  if (std::optional<MemoryAnswer> scripted = ScriptedAnswer(script::Service::Allocate, paragraphs)) {
-    return *scripted;
-  }
+MemoryAnswer host::AllocateBlock(uint16_t paragraphs) {
   std::vector<Gap> gaps = FreeGaps();
   auto fits = [paragraphs](const Gap& gap) {
     return gap.end - gap.start >= uint32_t{paragraphs} + kHeaderParagraphs;
@@ -130,10 +114,7 @@ MemoryAnswer AllocateBlock(uint16_t paragraphs) {
 
 void SetOutOfMemoryHandler(OutOfMemoryHandler) {}
 
-MemoryAnswer FreeBlock(uint16_t segment) {
-  if (std::optional<MemoryAnswer> scripted = ScriptedAnswer(script::Service::Free, 0)) {
-    return *scripted;
-  }
+MemoryAnswer host::FreeBlock(uint16_t segment) {
   std::vector<Block>& blocks = TheArena().blocks;
   auto found = std::find_if(blocks.begin(), blocks.end(),
                             [segment](const Block& block) { return block.segment == segment; });

@@ -19,6 +19,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/dos/host/name_index_knobs.h"
 #include "platform/dos/host/names.h"
 
 namespace dos::host {

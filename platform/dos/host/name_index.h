@@ -39,16 +39,9 @@ std::optional<uint64_t> NameIndexChangedAt(uint64_t device, uint64_t inode);
 // Whether a host name, equal to `key` ignoring case, is one of the spellings the index holds.
 bool IsUnusualSpelling(std::string_view host_name, std::string_view key);
 
-// Drops every index and its watch (tests start from nothing).
-void ForgetNameIndexes();
-// With indexes off every question is answered by a scan, as without inotify (tests hold the two
-// ways to one answer).
-void SetNameIndexesEnabled(bool enabled);
 // A directory is indexed only once it has been asked about this often: a watch costs more than a
 // scan to a process that asks once or twice and ends (an interpreter running one command pays
 // for the watch's removal when it exits).
 inline constexpr unsigned kQuestionsBeforeIndex = 4;
-// Tests index from the first question on with 1.
-void SetQuestionsBeforeIndex(unsigned questions);
 
 }  // namespace dos::host

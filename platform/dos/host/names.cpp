@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/dos/ascii.h"
+
 namespace dos::host {
 namespace {
 
@@ -63,7 +65,7 @@ bool FillPatternPart(std::string_view part, Positions positions) {
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = ToUpperAscii(c);
   }
   return out;
 }
@@ -71,9 +73,7 @@ std::string UpperAscii(std::string_view text) {
 bool EqualsUpperIgnoringCase(std::string_view text, std::string_view upper) {
   if (text.size() != upper.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
+    if (ToUpperAscii(text[i]) != upper[i]) return false;
   }
   return true;
 }
@@ -81,7 +81,7 @@ bool EqualsUpperIgnoringCase(std::string_view text, std::string_view upper) {
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = ToLowerAscii(c);
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/name_index.h"
 #include "platform/dos/host/names.h"
@@ -23,17 +24,13 @@ namespace {
 
 constexpr char kOnlyDrive = 'C';
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 // The components between separators; doubled and trailing separators add none.
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> components;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = start;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     if (end > start) components.push_back(path.substr(start, end - start));
     start = end + 1;
   }
@@ -314,40 +311,41 @@ ComponentMatch MatchComponent(const std::string& directory, const struct stat& i
   return match;
 }
 
-DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
-  // DOS paths end at their first NUL; a NUL inside would let the host see a different name.
-  if (dos_path.find('\0') != std::string_view::npos) return DosError::PathNotFound;
-  if (dos_path.size() >= 2 && dos_path[1] == ':') {
-    if (UpperAscii(dos_path.substr(0, 1))[0] != kOnlyDrive) return DosError::InvalidDrive;
-    dos_path.remove_prefix(2);
-  }
-  bool rooted = !dos_path.empty() && IsSeparator(dos_path.front());
-  std::vector<std::string_view> components = Components(dos_path);
-  // A device is there in every directory, even a missing one.
-  if (!components.empty()) {
-    if (DeviceKind device = DeviceForName(components.back()); device != DeviceKind::None) {
-      return DeviceAnswer(device);
-    }
-  }
-  DosResult<std::string> start = StartDirectory(rooted);
-  if (!start) return start.error();
-  RefreshNameIndexes();
+namespace {
+
+// The answer for a path's final component, as the walk found it.
+ResolvedPath FinalComponentAnswer(const Walk& walk, const ComponentMatch& match) {
+  ResolvedPath resolved;
+  resolved.host_path = JoinHost(walk.directory, match.host_name);
+  resolved.exists = match.kind == ComponentMatch::Kind::Found;
+  resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
+  if (resolved.exists) resolved.status = match.status;
+  resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
+  resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
+  resolved.parent = walk.identity;
+  return resolved;
+}
+
+// The walk from the host directory `start` through every component, or from the directory a
+// remembered walk of the same components reached.
+DosResult<ResolvedPath> WalkComponents(const std::string& start,
+                                       const std::vector<std::string_view>& components) {
   Walk walk;
   size_t first = 0;
   std::string prefix = PrefixKey(components);
-  const Walk* remembered = components.size() > 1 ? RememberedWalk(*start, prefix) : nullptr;
+  const Walk* remembered = components.size() > 1 ? RememberedWalk(start, prefix) : nullptr;
   if (remembered) {
     walk = *remembered;
     first = components.size() - 1;
   } else {
-    walk.directory = *start;
+    walk.directory = start;
     if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
   }
   bool remember = first == 0 && components.size() > 1;
   for (size_t i = first; i < components.size(); ++i) {
     std::string_view component = components[i];
     bool last = i + 1 == components.size();
-    if (remember && last) RememberWalk(*start, prefix, walk);
+    if (remember && last) RememberWalk(start, prefix, walk);
     Step step = StepOf(walk.directory, component);
     if (step == Step::Ambiguous) return last ? DosError::FileNotFound : DosError::PathNotFound;
     // A padded step looked at the directory's entries: a remembered walk depends on them.
@@ -364,17 +362,7 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
       return last ? DosError::FileNotFound : DosError::PathNotFound;
     }
     ComponentMatch match = MatchComponent(walk.directory, walk.identity, component);
-    if (last) {
-      ResolvedPath resolved;
-      resolved.host_path = JoinHost(walk.directory, match.host_name);
-      resolved.exists = match.kind == ComponentMatch::Kind::Found;
-      resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
-      if (resolved.exists) resolved.status = match.status;
-      resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
-      resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
-      resolved.parent = walk.identity;
-      return resolved;
-    }
+    if (last) return FinalComponentAnswer(walk, match);
     if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
       return DosError::PathNotFound;
     }
@@ -383,6 +371,29 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
     walk.identity = match.status;
   }
   return DirectoryAnswer(walk.directory, walk.identity);
+}
+
+}  // namespace
+
+DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
+  // DOS paths end at their first NUL; a NUL inside would let the host see a different name.
+  if (dos_path.find('\0') != std::string_view::npos) return DosError::PathNotFound;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    if (UpperAscii(dos_path.substr(0, 1))[0] != kOnlyDrive) return DosError::InvalidDrive;
+    dos_path.remove_prefix(2);
+  }
+  bool rooted = !dos_path.empty() && IsPathSeparator(dos_path.front());
+  std::vector<std::string_view> components = Components(dos_path);
+  // A device is there in every directory, even a missing one.
+  if (!components.empty()) {
+    if (DeviceKind device = DeviceForName(components.back()); device != DeviceKind::None) {
+      return DeviceAnswer(device);
+    }
+  }
+  DosResult<std::string> start = StartDirectory(rooted);
+  if (!start) return start.error();
+  RefreshNameIndexes();
+  return WalkComponents(*start, components);
 }
 
 bool MapsBack(std::string_view dos_path, const struct stat& expected) {

@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/process_host.h"
-#include "platform/dos/scripted/script.h"
+#include "platform/dos/host/services.h"
 
 extern char** environ;
 
@@ -61,7 +62,7 @@ void HoldClosedStandardDescriptors() {
 
 }  // namespace
 
-void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
+void host::StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
   HoldClosedStandardDescriptors();
   TheCommandTail() = host::BuildCommandTail(argc, argv);
   host::ReceiveHandOver();
@@ -74,14 +75,11 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter) {
                                      : host::ReachOfDirectory(executable_directory);
   host::SetEnvironmentBlock(
       host::BuildEnvironmentBlock(environ, executable_directory, shipped_interpreter, reach));
-  // Test builds only: the scripted DOS that a test hands over in the environment.
-  script::LoadRulesFromEnvironment();
 }
 
 std::string_view CommandTail() { return TheCommandTail(); }
 
-void Terminate(uint8_t return_code) {
-  if (script::TerminateHook hook = script::CurrentTerminateHook()) hook(return_code);
+void host::Terminate(uint8_t return_code) {
   std::exit(return_code);
 }
 
@@ -101,8 +99,6 @@ bool IsTerminator(char c) {
   return static_cast<unsigned char>(c) < 0x20 || kTerminators.find(c) != std::string_view::npos;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Fills `field` from text[position] on, up to the next terminator; characters beyond the field
@@ -114,7 +110,7 @@ size_t FillField(std::string_view text, size_t position, char* field, size_t len
     if (c == '*') {
       while (filled < length) field[filled++] = '?';
     } else if (filled < length) {
-      field[filled++] = Upper(c);
+      field[filled++] = ToUpperAscii(c);
     }
   }
   return position;
@@ -127,7 +123,7 @@ size_t ParseFilename(std::string_view text, Fcb& fcb) {
   size_t position = text.find_first_not_of(kLeadingSeparators);
   if (position == std::string_view::npos) return text.size();
   if (position + 1 < text.size() && IsLetter(text[position]) && text[position + 1] == ':') {
-    fcb.drive = static_cast<uint8_t>(Upper(text[position]) - 'A' + 1);
+    fcb.drive = static_cast<uint8_t>(ToUpperAscii(text[position]) - 'A' + 1);
     position += 2;
   }
   position = FillField(text, position, fcb.name.data(), kNameLength);

@@ -202,9 +202,6 @@ namespace {
 // of the names; NoMoreFiles when nothing matched.
 DosResult<void> SearchView(std::string_view pattern, EntryDates dates, FindVisitor visit,
                            void* context) {
-  if (auto scripted = host::ScriptedFailure(script::Service::FindMatches, pattern)) {
-    return *scripted;
-  }
   if (pattern.find('\0') != std::string_view::npos) return host::Fail(DosError::PathNotFound);
   // The file of a delete command that the program handed over walks no path.
   if (auto handed = host::HandedOverMatches(pattern, dates)) {
@@ -243,11 +240,11 @@ DosResult<void> SearchView(std::string_view pattern, EntryDates dates, FindVisit
 
 }  // namespace
 
-DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
-  return FindMatches(pattern, EntryDates::Wanted);
+DosResult<std::vector<FindEntry>> host::FindMatches(std::string_view pattern) {
+  return host::FindMatches(pattern, EntryDates::Wanted);
 }
 
-DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates) {
+DosResult<std::vector<FindEntry>> host::FindMatches(std::string_view pattern, EntryDates dates) {
   std::vector<FindEntry> matches;
   DosResult<void> found = SearchView(
       pattern, dates,
@@ -261,7 +258,7 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
 
 // Each entry is made from its record as it is handed out: the listing of a directory of any
 // size holds its records and one entry.
-DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
+DosResult<void> host::ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
   return SearchView(pattern, EntryDates::Wanted, visit, context);
 }
 

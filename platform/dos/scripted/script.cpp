@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/files.h"
 
 namespace dos::script {
@@ -38,13 +39,11 @@ constexpr std::array<std::string_view, 24> kServiceNames = {
     "resize",      "allocate",         "free",          "createnew",     "directoryidentity",
     "bulkstorage", "lookatfile",       "childend",      "createunique"};
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   if (part.empty()) return true;
   for (size_t start = 0; start + part.size() <= text.size(); ++start) {
     size_t i = 0;
-    while (i < part.size() && Lower(text[start + i]) == Lower(part[i])) ++i;
+    while (i < part.size() && ToLowerAscii(text[start + i]) == ToLowerAscii(part[i])) ++i;
     if (i == part.size()) return true;
   }
   return false;

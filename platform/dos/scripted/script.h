@@ -1,14 +1,16 @@
 // A scripted DOS: answers that a healthy Linux never gives (critical errors, refused closes,
-// memory answers, old versions), put in front of the real services for tests.
+// memory answers, old versions), put in front of the host DOS for tests.
 //
-// Every service of the layer asks Intercept first; a rule that fits supplies the answer instead
-// of the host. In-process tests add rules directly; a program started by a test reads them from
-// the environment variable PELL_SCRIPTED_DOS (see LoadRules), and passes them on to the command
-// interpreters it starts, which inherit the environment.
+// Test programs bind the DOS interface to bind_scripted.cpp: each service it can answer asks
+// Intercept first, and a rule that fits supplies the answer instead of the host; every other
+// call goes on to the host DOS (host/services.h). In-process tests add rules directly; a
+// program started by a test reads them from the environment variable PELL_SCRIPTED_DOS (see
+// LoadRules), and passes them on to the command interpreters it starts, which inherit the
+// environment.
 //
-// Only test programs have a scripted DOS (script.cpp, the library pell_dos_scripted): the shipped
-// programs link script_absent.cpp instead, where nothing is ever intercepted and the variable
-// is never read, so that no environment can make a user's run fail on purpose.
+// Only test programs have a scripted DOS (the library pell_dos_scripted): the shipped programs
+// bind the interface to the host directly (bind_host.cpp), where nothing is ever intercepted and
+// the variable is never read, so that no environment can make a user's run fail on purpose.
 #pragma once
 
 #include <cstdint>

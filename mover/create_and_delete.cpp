@@ -1,10 +1,15 @@
-#include "mover/recreate.h"
+#include "mover/create_and_delete.h"
 
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "failure/ends.h"
+#include "failure/error_location.h"
+#include "failure/error_numbers.h"
+#include "failure/open_files.h"
+#include "failure/rules.h"
 #include "mover/command_text.h"
 #include "mover/file_names.h"
 #include "mover/move_notes.h"
@@ -54,7 +59,8 @@ void CloseOrRaise(dos::Handle handle, FileKind kind) {
   if (!closed) RaiseRefusedTransfer(kind);
 }
 
-// Steps 2 and 3: open for writing; a missing file is created (and closed) and opened again.
+// The first open and the create: open for writing; a missing file is created (and closed) and
+// opened again.
 dos::Handle OpenForWriting(const std::string& path) {
   EnterCreateCall(kCallOpen);
   dos::DosResult<dos::Handle> opened = dos::Open(path, dos::OpenAccess::Write);
@@ -144,9 +150,9 @@ std::optional<PassReason> DeleteSource(RunState& state, std::string_view name) {
       ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, name);
   // The create step refuses every name that cannot be written; this is its last line of defence.
   if (!command) RaiseError(ErrorNumber::BadFileName);
-  state.command_text = std::move(*command);
+  state.composed_command = std::move(*command);
   EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
-  RunCommand(state.command_text);
+  RunCommand(state.composed_command);
   // A delete the interpreter refused leaves the source, uncounted.
   EnterStep(StepLocation(kStepDeletePhase, kCallLookAtSource));
   if (!SourceIsGone(state, path)) return PassReason::DeleteRefused;
@@ -205,7 +211,7 @@ CreateOutcome CreateEmptyFile(std::string_view name) {
 
 void RunCreatePhase(RunState& state) {
   // The upper bound is taken from the moved count once, when the phase starts.
-  size_t last = static_cast<size_t>(state.moved_count);
+  size_t last = static_cast<size_t>(state.collected_count);
   for (size_t entry = 0; entry < last; ++entry) {
     std::string name = state.name_table[entry].name;
     // Told before the create step's rules end the run over the name.
@@ -221,7 +227,7 @@ void RunCreatePhase(RunState& state) {
 void RunDeletePhase(RunState& state) {
   state.files_moved = 0;
   state.files_left = false;
-  size_t last = static_cast<size_t>(state.moved_count);
+  size_t last = static_cast<size_t>(state.collected_count);
   for (size_t entry = 0; entry < last; ++entry) {
     const NameEntry& named = state.name_table[entry];
     // A name passed over was told so in the create phase.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "failure/failure.h"
+#include "failure/error_numbers.h"
 #include "mover/run_state.h"
 #include "platform/dos/dos_types.h"
 

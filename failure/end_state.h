@@ -1,5 +1,5 @@
-// Inside failure/ only: the bookkeeping that the three ends, the start checks and the
-// critical-error handler share.
+// Inside failure/ only (and the tests' in-process ends, which clear its marks): the bookkeeping
+// that the three ends, the start checks and the critical-error handler share.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "failure/failure.h"
+#include "failure/error_location.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 
@@ -46,7 +46,7 @@ struct EndState {
   size_t string_bytes = 0;  // of the string area
   std::array<VectorSlot, kSlotCount> slots{};
   size_t slot_count = 0;
-  std::optional<bool> user_break_checking;  // known from start check 8 on
+  std::optional<bool> user_break_checking;  // known once the start checks saved it
 };
 EndState& State();
 
@@ -57,15 +57,8 @@ void BeginProcess();
 // An end has begun (EndRun, RaiseError or RaiseFatal). Whatever fails from then on is not
 // reported again: the first failure is the one the user sees.
 bool EndInProgress();
-// Marks the end as under way for as long as it lives. An end finishes with the process, so the
-// mark only goes when an end is left some other way: an in-process test's terminate hook that
-// throws, after which the next run ends afresh.
-struct EndUnderWay {
-  EndUnderWay();
-  ~EndUnderWay();
-  EndUnderWay(const EndUnderWay&) = delete;
-  EndUnderWay& operator=(const EndUnderWay&) = delete;
-};
+// Marks the end as under way. An end finishes with the process, and the mark goes with it.
+void BeginEnd();
 
 // Every end closes what the program still holds open, ignoring what DOS answers.
 void CloseOpenFiles();
@@ -81,7 +74,8 @@ void SaveBreakFlagAndSwitchOff();
 // The handler the start checks enter in vector 24h: the device and disk table, then RaiseError.
 dos::CriticalAction OnCriticalError(const dos::CriticalError& error);
 
-// EndRun's steps 2 to 5, for whatever has been taken over so far.
+// What every end gives back, for whatever has been taken over so far: the screen, the timer
+// and keyboard vectors, the other vectors and the Ctrl-Break flag.
 void GiveBackSystemState();
 
 }  // namespace pell::ending

@@ -12,6 +12,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/host/host.h"
 #include "platform/dos/host/name_index.h"
+#include "platform/dos/host/name_index_knobs.h"
 #include "support/host_directory.h"
 
 namespace {
