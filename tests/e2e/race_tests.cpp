@@ -286,7 +286,7 @@ constexpr auto kCreateBudget = std::chrono::seconds(6);
 constexpr long kMostSlipDelayMicroseconds = 40;
 
 std::string CreateName(int i) {
-  char name[16];
+  char name[24];  // room for any int the format could be given
   std::snprintf(name, sizeof name, "F%03d.TXT", i);
   return name;
 }
