@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,19 @@ ChildEnd g_child_end;
 DosResult<std::string> FindExecutable(std::string_view program) {
   // An empty name is no program, not the current directory.
   if (program.empty()) return DosError::FileNotFound;
+  // A run starts the same interpreter for every file: where it is, is asked once while nothing
+  // on its way has changed; whether it is a file its owner may execute, every time.
+  struct stat status;
+  if (std::optional<host::NamedEntry> named = host::EntryOf(program);
+      named && stat(named->host_path.c_str(), &status) == 0 && status.st_dev == named->device &&
+      status.st_ino == named->inode) {
+    if (!S_ISREG(status.st_mode) || (status.st_mode & S_IXUSR) == 0) return DosError::AccessDenied;
+    return named->host_path;
+  }
   DosResult<host::ResolvedPath> resolved = host::Resolve(program);
   if (!resolved) return resolved.error();
   if (!resolved->exists) return DosError::FileNotFound;
   // A device or a directory is no program; nor is a file its owner may not execute.
-  struct stat status;
   if (resolved->device != host::DeviceKind::None || resolved->is_directory ||
       stat(resolved->host_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
       (status.st_mode & S_IXUSR) == 0) {

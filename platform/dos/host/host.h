@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,20 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path);
 // Whether a DOS path names the very host entry `expected` describes (device and
 // inode): the round trip of every host directory handed out in DOS form.
 bool MapsBack(std::string_view dos_path, const struct stat& expected);
+
+// The existing file or directory a rooted DOS path names, as Resolve finds it: its host path
+// and identity (device and inode), never its status, which is for the caller to ask afresh.
+// The answer for a path asked before is given again without a walk while it is the answer a
+// fresh walk would give: every directory the walk consulted, the one holding the last component
+// included, has an index that has heard of no change since, and that directory is still the one
+// at its host path. nullopt where the path names nothing of the kind (a device, a missing or
+// ambiguous name) or cannot be resolved: Resolve tells why.
+struct NamedEntry {
+  std::string host_path;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+std::optional<NamedEntry> EntryOf(std::string_view dos_path);
 
 // The one errno -> DOS answer table. `path_missing_on_the_way` turns ENOENT into PathNotFound.
 DosError ErrorForErrno(int error_number, bool path_missing_on_the_way = false);

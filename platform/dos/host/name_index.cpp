@@ -65,6 +65,9 @@ struct Indexes {
   std::vector<DirectoryIndex> directories;
   unsigned questions_before_index = kQuestionsBeforeIndex;
   std::map<std::string, unsigned> unindexed_questions;
+  // The file systems (by device) whose changes the kernel may not see: asked once, not again
+  // for every directory looked up on them.
+  std::vector<dev_t> unindexable_devices;
 };
 
 // Counts a question about a directory that has no index yet; true once it deserves one.
@@ -184,7 +187,12 @@ std::optional<DirectoryIndex> BuildIndex(Indexes& indexes, const std::string& di
   if (fd < 0) return std::nullopt;
   struct stat opened;
   if (fstat(fd, &opened) != 0 || opened.st_dev != identity.st_dev ||
-      opened.st_ino != identity.st_ino || !IsLocalFileSystem(fd)) {
+      opened.st_ino != identity.st_ino) {
+    close(fd);
+    return std::nullopt;
+  }
+  if (!IsLocalFileSystem(fd)) {
+    indexes.unindexable_devices.push_back(opened.st_dev);
     close(fd);
     return std::nullopt;
   }
@@ -218,6 +226,10 @@ DirectoryIndex* FindIndex(Indexes& indexes, dev_t device, ino_t inode) {
 DirectoryIndex* IndexFor(Indexes& indexes, const std::string& directory,
                          const struct stat& identity) {
   if (DirectoryIndex* known = FindIndex(indexes, identity.st_dev, identity.st_ino)) return known;
+  if (std::find(indexes.unindexable_devices.begin(), indexes.unindexable_devices.end(),
+                identity.st_dev) != indexes.unindexable_devices.end()) {
+    return nullptr;
+  }
   std::optional<DirectoryIndex> built = BuildIndex(indexes, directory, identity);
   if (!built) return nullptr;
   // A watch the kernel still had for this directory (its index dropped, the end not yet noticed)
@@ -269,6 +281,7 @@ std::optional<uint64_t> NameIndexChangedAt(uint64_t device, uint64_t inode) {
 
 void ForgetNameIndexes() {
   Indexes& indexes = TheIndexes();
+  indexes.unindexable_devices.clear();
   if (indexes.notify >= 0) {
     DropAll(indexes);
     ApplyPendingEvents(indexes);  // the IN_IGNORED notices of the watches just removed

@@ -245,6 +245,22 @@ void RememberWalk(const std::string& start, std::string_view prefix, Walk walk) 
   walks.insert(walks.begin(), RememberedEntry{start, std::string(prefix), std::move(walk)});
 }
 
+// The entries that rooted paths named, each with the walk to the directory holding it (that
+// directory consulted too): a run asks again and again whether its current directory's DOS form
+// still names it, and where its interpreter is, before every file.
+constexpr size_t kRememberedEntries = 4;
+
+struct RememberedName {
+  std::string dos_path;
+  NamedEntry entry;
+  Walk parent;
+};
+
+std::vector<RememberedName>& RememberedNames() {
+  static std::vector<RememberedName> names;
+  return names;
+}
+
 // The text of the components before the last: the key under which their walk is remembered.
 std::string PrefixKey(const std::vector<std::string_view>& components) {
   std::string key;
@@ -327,9 +343,12 @@ ResolvedPath FinalComponentAnswer(const Walk& walk, const ComponentMatch& match)
 }
 
 // The walk from the host directory `start` through every component, or from the directory a
-// remembered walk of the same components reached.
+// remembered walk of the same components reached. For a path with a final component, `parent`,
+// when given, receives the walk to the directory it was looked up in, with that directory among
+// the consulted and `started_at`, the clock at the start of the lookup.
 DosResult<ResolvedPath> WalkComponents(const std::string& start,
-                                       const std::vector<std::string_view>& components) {
+                                       const std::vector<std::string_view>& components,
+                                       Walk* parent, uint64_t started_at) {
   Walk walk;
   size_t first = 0;
   std::string prefix = PrefixKey(components);
@@ -362,7 +381,14 @@ DosResult<ResolvedPath> WalkComponents(const std::string& start,
       return last ? DosError::FileNotFound : DosError::PathNotFound;
     }
     ComponentMatch match = MatchComponent(walk.directory, walk.identity, component);
-    if (last) return FinalComponentAnswer(walk, match);
+    if (last) {
+      if (parent != nullptr) {
+        *parent = walk;
+        parent->consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+        parent->walked_at = started_at;
+      }
+      return FinalComponentAnswer(walk, match);
+    }
     if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
       return DosError::PathNotFound;
     }
@@ -373,9 +399,8 @@ DosResult<ResolvedPath> WalkComponents(const std::string& start,
   return DirectoryAnswer(walk.directory, walk.identity);
 }
 
-}  // namespace
-
-DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
+// Resolve, handing the walk to the final component's directory to `parent` when given.
+DosResult<ResolvedPath> ResolveWalking(std::string_view dos_path, Walk* parent) {
   // DOS paths end at their first NUL; a NUL inside would let the host see a different name.
   if (dos_path.find('\0') != std::string_view::npos) return DosError::PathNotFound;
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
@@ -393,13 +418,56 @@ DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
   DosResult<std::string> start = StartDirectory(rooted);
   if (!start) return start.error();
   RefreshNameIndexes();
-  return WalkComponents(*start, components);
+  const uint64_t started_at = NameIndexClock();
+  return WalkComponents(*start, components, parent, started_at);
+}
+
+}  // namespace
+
+DosResult<ResolvedPath> Resolve(std::string_view dos_path) {
+  return ResolveWalking(dos_path, nullptr);
 }
 
 bool MapsBack(std::string_view dos_path, const struct stat& expected) {
+  std::optional<NamedEntry> named = EntryOf(dos_path);
+  if (named && named->device == expected.st_dev && named->inode == expected.st_ino) return true;
+  // A remembered answer that disagrees is no reason to refuse: a fresh walk decides.
   DosResult<ResolvedPath> resolved = Resolve(dos_path);
   return resolved && resolved->exists && resolved->status.st_dev == expected.st_dev &&
          resolved->status.st_ino == expected.st_ino;
+}
+
+std::optional<NamedEntry> EntryOf(std::string_view dos_path) {
+  std::string_view path = dos_path;
+  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+  bool rooted = !path.empty() && IsPathSeparator(path.front());
+  std::vector<RememberedName>& names = RememberedNames();
+  if (rooted) {
+    RefreshNameIndexes();
+    for (auto name = names.begin(); name != names.end(); ++name) {
+      if (name->dos_path != dos_path) continue;
+      if (!StillTheAnswer(name->parent)) {
+        names.erase(name);
+        break;
+      }
+      std::rotate(names.begin(), name, name + 1);  // most recently used first
+      return names.front().entry;
+    }
+  }
+  Walk parent;
+  DosResult<ResolvedPath> resolved = ResolveWalking(dos_path, rooted ? &parent : nullptr);
+  if (!resolved || !resolved->exists || resolved->device != DeviceKind::None) return std::nullopt;
+  NamedEntry entry{resolved->host_path, resolved->status.st_dev, resolved->status.st_ino};
+  // Kept only where every directory consulted has an index to hear of a change in it.
+  bool checkable = rooted && !parent.consulted.empty();
+  for (const auto& [device, inode] : parent.consulted) {
+    if (!NameIndexChangedAt(device, inode)) checkable = false;
+  }
+  if (checkable) {
+    if (names.size() == kRememberedEntries) names.pop_back();
+    names.insert(names.begin(), RememberedName{std::string(dos_path), entry, std::move(parent)});
+  }
+  return entry;
 }
 
 }  // namespace dos::host

@@ -2,6 +2,7 @@
 // other processes and this one make there must show in the next answer, and the answer must be
 // the one a fresh scan gives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -187,6 +188,47 @@ TEST_F(RememberedWalk, EndsWithAMountOnTheWay) {
   EXPECT_EQ(resolved.error(), dos::DosError::PathNotFound);
   EXPECT_EQ(std::system(("umount '" + Host("sub").string() + "'").c_str()), 0);
   EXPECT_EQ(Meant("SUB\\INNER\\FILE"), "sub/inner/file");
+}
+
+// The entry a rooted path names is remembered on the same terms, the directory holding it among
+// those consulted: a twin made of it, the entry made anew, or a mount over its directory shows
+// in the next answer.
+TEST_F(RememberedWalk, NamedEntryFollowsEveryChangeOfItsDirectory) {
+  fs::create_directories(Host("other/inner"));
+  std::string mount =
+      "mount --bind '" + Host("other").string() + "' '" + Host("sub").string() + "' 2>/dev/null";
+  struct Step {
+    std::string command;
+    std::string named;  // the entry the next answer must name, relative; empty: none
+  };
+  for (const Step& step : std::initializer_list<Step>{
+           {"", "sub/inner"},
+           {"", "sub/inner"},
+           {"mkdir sub/INNER", ""},
+           {"rmdir sub/INNER", "sub/inner"},
+           {"mv sub/inner sub/old && mkdir sub/inner", "sub/inner"},
+           {"mkdir SUB", ""},
+           {"rmdir SUB", "sub/inner"},
+       }) {
+    InAnotherProcess(step.command);
+    std::optional<dos::host::NamedEntry> named = dos::host::EntryOf(Dos("SUB\\INNER"));
+    if (step.named.empty()) {
+      EXPECT_FALSE(named) << step.command;
+      continue;
+    }
+    struct stat expected {};
+    ASSERT_EQ(stat(Host(step.named).c_str(), &expected), 0) << step.named;
+    ASSERT_TRUE(named) << step.command;
+    EXPECT_EQ(named->device, expected.st_dev) << step.command;
+    EXPECT_EQ(named->inode, expected.st_ino) << step.command;
+  }
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bind mounts are not permitted here";
+  std::optional<dos::host::NamedEntry> named = dos::host::EntryOf(Dos("SUB\\INNER"));
+  struct stat beneath {};
+  EXPECT_EQ(stat(Host("sub/inner").c_str(), &beneath), 0);
+  EXPECT_EQ(std::system(("umount '" + Host("sub").string() + "'").c_str()), 0);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->inode, beneath.st_ino);
 }
 
 }  // namespace
