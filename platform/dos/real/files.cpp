@@ -2,6 +2,8 @@
 // names the files; nothing here interprets a path.
 #include "platform/dos/files.h"
 
+#include <optional>
+
 #include "platform/dos/machine.h"
 #include "platform/dos/real/canonical_root.h"
 #include "platform/dos/real/interrupt21.h"
@@ -339,16 +341,23 @@ DosResult<std::string> TrueName(std::string_view path) {
 // DOS has no identity service: the canonical name is one text for every spelling of a
 // directory (60h follows SUBST and JOIN). Before DOS 3 the spelling is made absolute through
 // the current drive and directory, which sees no such aliases.
-DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
+namespace {
+
+// The canonical name (60h), or before DOS 3 the spelling made absolute; nothing when DOS cannot
+// say (the path names nothing).
+std::optional<std::string> CanonicalKey(std::string_view path) {
   DosResult<std::string> canonical = TrueName(path);
-  std::string key;
-  if (canonical) {
-    key = canonical.value();
-  } else if (canonical.error() == DosError::InvalidFunction) {
-    key = AbsoluteSpelling(path);
-  } else {
-    return DosError::PathNotFound;
-  }
+  if (canonical) return canonical.value();
+  if (canonical.error() == DosError::InvalidFunction) return AbsoluteSpelling(path);
+  return std::nullopt;
+}
+
+}  // namespace
+
+DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
+  std::optional<std::string> canonical = CanonicalKey(path);
+  if (!canonical) return DosError::PathNotFound;
+  const std::string& key = *canonical;
   // A root (a drive's or a network share's) is a directory without an entry of its own that
   // 4300h could read.
   if (!real::IsCanonicalRoot(key)) {
@@ -364,15 +373,9 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
 // A file's identity, like a directory's: its canonical name (60h), or before DOS 3 its
 // spelling made absolute.
 DosResult<FileIdentity> EntryIdentity(std::string_view path) {
-  DosResult<std::string> canonical = TrueName(path);
-  std::string key;
-  if (canonical) {
-    key = canonical.value();
-  } else if (canonical.error() == DosError::InvalidFunction) {
-    key = AbsoluteSpelling(path);
-  } else {
-    return DosError::FileNotFound;
-  }
+  std::optional<std::string> canonical = CanonicalKey(path);
+  if (!canonical) return DosError::FileNotFound;
+  const std::string& key = *canonical;
   DosResult<uint8_t> attributes = GetAttributes(key);
   if (!attributes || (attributes.value() & kAttrDirectory) != 0) {
     RecordExtendedError(static_cast<uint16_t>(DosError::FileNotFound));
