@@ -236,9 +236,10 @@ void RunDeletePhase(RunState& state) {
       kept = DeleteSource(state, named.name);
       NoteMove(state, named.name, kept);
     }
+    // A refused delete was just seen to leave its source; the other reasons look again.
     if (!kept) {
       state.files_moved += 1;
-    } else if (SourceStillStands(state, named.name)) {
+    } else if (*kept == PassReason::DeleteRefused || SourceStillStands(state, named.name)) {
       state.files_left = true;
     }
   }

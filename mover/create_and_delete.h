@@ -35,10 +35,10 @@ CreateOutcome CreateEmptyFile(std::string_view name);
 // The device information written back for raw mode: bit 5 set, the upper byte cleared.
 uint16_t RawModeInfo(uint16_t info);
 
-// Step 13: CreateEmptyFile for every entry, in table order.
+// The create phase: CreateEmptyFile for every entry, in table order.
 void RunCreatePhase(RunState& state);
-// Step 16: one delete command per entry in table order, except for entries passed over in the
-// create phase and for sources that are no longer the empty file the listing showed in the
+// The delete phase: one delete command per entry in table order, except for entries passed over in
+// the create phase and for sources that are no longer the empty file the listing showed in the
 // listed directory; counts the files really moved.
 void RunDeletePhase(RunState& state);
 

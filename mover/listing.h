@@ -29,14 +29,14 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line);
 // overwritten and deleted: 58). Notes the source directory's identity.
 std::optional<ErrorNumber> RunListingGuards(RunState& state);
 
-// Step 6: the guards, the claim of DIR1.LST (made empty with create new file, removed by every
-// end while it is still the run's own), then the listing command through the interpreter.
+// The listing step: the guards, the claim of DIR1.LST (made empty with create new file, removed by
+// every end while it is still the run's own), then the listing command through the interpreter.
 void RunListingCommand(RunState& state);
-// Step 9: reads DIR1.LST on file channel 1 and fills the NameTable and the collected count. A
-// listing that is not whole (its interpreter did not end normally, or the source holds more
-// zero-byte files than it names) ends the run with 53, as one that could not be written.
+// The collect step: reads DIR1.LST on file channel 1 and fills the NameTable and the collected
+// count. A listing that is not whole (its interpreter did not end normally, or the source holds
+// more zero-byte files than it names) ends the run with 53, as one that could not be written.
 void CollectZeroByteNames(RunState& state);
-// Step 10: has the interpreter delete DIR1.LST.
+// The removal of the listing file: has the interpreter delete DIR1.LST.
 void RemoveListingFile(RunState& state);
 
 }  // namespace pell

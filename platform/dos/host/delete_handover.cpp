@@ -32,6 +32,15 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// What an entry (as statted without following links) stands for: itself, or for a symbolic
+// link what it points to, asked afresh. Nothing for a dangling link.
+std::optional<struct stat> TargetOf(int at, const char* name, const struct stat& entry) {
+  if (!S_ISLNK(entry.st_mode)) return entry;
+  struct stat target;
+  if (!FreshStatusAt(at, name, Links::Followed, target)) return std::nullopt;
+  return target;
+}
+
 // A path's directory part as written, separators and drive included, and its last component.
 struct SplitPath {
   std::string_view directory;
@@ -224,16 +233,16 @@ DosResult<FileLook> Look(std::string_view path, const FileIdentity* listed) {
     if (at < 0) return Fail(DosError::PathNotFound);
     asked = name;
   }
-  struct stat entry, target;
+  struct stat entry;
   if (!FreshStatusAt(at, asked.c_str(), Links::NotFollowed, entry)) {
     return Fail(ErrorForErrno(errno));
   }
-  target = entry;
-  if (S_ISLNK(entry.st_mode) && !FreshStatusAt(at, asked.c_str(), Links::Followed, target)) {
+  std::optional<struct stat> target = TargetOf(at, asked.c_str(), entry);
+  if (!target || !IsDosKind(*target) || S_ISDIR(target->st_mode)) {
     return Fail(DosError::FileNotFound);
   }
-  if (!IsDosKind(target) || S_ISDIR(target.st_mode)) return Fail(DosError::FileNotFound);
-  FileLook look{IdentityOf(entry), EntrySize(target), AttributesOf(target), S_ISREG(entry.st_mode)};
+  FileLook look{IdentityOf(entry), EntrySize(*target), AttributesOf(*target),
+                S_ISREG(entry.st_mode)};
   if (listed != nullptr) {
     LastLook& last = TheLastLook();
     last.valid = true;
@@ -278,12 +287,9 @@ std::optional<struct stat> HandedEntryAt(const char* name, const Handed& handed)
 // An empty file that DOS may delete: a regular one its owner may write, or a link to one.
 enum class Verdict { Delete, ReadOnly, NotTheFile };
 Verdict VerdictOn(const char* name, const struct stat& entry) {
-  struct stat target = entry;
-  if (S_ISLNK(entry.st_mode) && !FreshStatusAt(kHandedDirectoryFd, name, Links::Followed, target)) {
-    return Verdict::NotTheFile;
-  }
-  if (!S_ISREG(target.st_mode) || target.st_size != 0) return Verdict::NotTheFile;
-  return IsWritableFile(target) || S_ISLNK(entry.st_mode) ? Verdict::Delete : Verdict::ReadOnly;
+  std::optional<struct stat> target = TargetOf(kHandedDirectoryFd, name, entry);
+  if (!target || !S_ISREG(target->st_mode) || target->st_size != 0) return Verdict::NotTheFile;
+  return IsWritableFile(*target) || S_ISLNK(entry.st_mode) ? Verdict::Delete : Verdict::ReadOnly;
 }
 
 int RenameWithoutReplacing(const std::string& from, const std::string& to) {
@@ -378,18 +384,13 @@ std::optional<DosResult<std::vector<FindEntry>>> HandedOverMatches(std::string_v
   }
   const char* name = received.handed.host_name.c_str();
   std::optional<struct stat> entry = HandedEntryAt(name, received.handed);
-  struct stat target {};
-  if (entry) target = *entry;
-  if (!entry ||
-      (S_ISLNK(entry->st_mode) &&
-       !FreshStatusAt(kHandedDirectoryFd, name, Links::Followed, target)) ||
-      !IsDosKind(target)) {
-    return Fail(DosError::NoMoreFiles);
-  }
+  std::optional<struct stat> target =
+      entry ? TargetOf(kHandedDirectoryFd, name, *entry) : std::nullopt;
+  if (!target || !IsDosKind(*target)) return Fail(DosError::NoMoreFiles);
   FindEntry found;
   found.name = received.handed.dos_name;
-  found.attributes = AttributesOf(target);
-  found.size = EntrySize(target);
+  found.attributes = AttributesOf(*target);
+  found.size = EntrySize(*target);
   return std::vector<FindEntry>{found};
 }
 
