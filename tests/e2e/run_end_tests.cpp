@@ -94,16 +94,15 @@ struct SignalledRun {
   bool signalled = false;  // the signal reached an interpreter that was writing the listing
 };
 
-// The program in its own process group, standard output into a file, and at the listing the
-// signal of `at`.
-SignalledRun RunWithSignalAtTheListing(const Program& program, const Stage& stage,
-                                       AtTheListing at) {
-  TempDir elsewhere;
-  fs::path output = elsewhere.path() / "OUT";
-  std::vector<std::string> env =
-      testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"});
+// The program in the destination as the leader of its own process group (so that its
+// interpreters can be signalled with it), with `environment`, standard input from /dev/null and
+// standard output and error into `output`; under `file_size_limit`, files it and its interpreters
+// write may not grow beyond kFileSizeLimit. -1 when it could not be started.
+pid_t LaunchInItsOwnGroup(const Program& program, const Stage& stage,
+                          std::vector<std::string> environment, const fs::path& output,
+                          bool file_size_limit) {
   std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
+  for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string path = BuiltProgram(program.file);
   std::string argument = stage.source.string();
@@ -123,13 +122,24 @@ SignalledRun RunWithSignalAtTheListing(const Program& program, const Stage& stag
     struct rlimit limit {
       kFileSizeLimit, kFileSizeLimit
     };
-    if (at == AtTheListing::FileSizeLimit) setrlimit(RLIMIT_FSIZE, &limit);
+    if (file_size_limit) setrlimit(RLIMIT_FSIZE, &limit);
     execve(argv[0], argv, envp.data());
     _exit(127);
   }
+  if (pid > 0) setpgid(pid, pid);
+  return pid;
+}
+
+// The program in its own process group, standard output into a file, and at the listing the
+// signal of `at`.
+SignalledRun RunWithSignalAtTheListing(const Program& program, const Stage& stage,
+                                       AtTheListing at) {
+  TempDir elsewhere;
+  fs::path output = elsewhere.path() / "OUT";
+  pid_t pid = LaunchInItsOwnGroup(
+      program, stage, testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}), output,
+      at == AtTheListing::FileSizeLimit);
   SignalledRun run;
-  if (pid < 0) return run;
-  setpgid(pid, pid);
   pid_t interpreter = at == AtTheListing::FileSizeLimit
                           ? 0
                           : InterpreterWritingTheListing(pid, stage.destination / "DIR1.LST");
@@ -343,28 +353,13 @@ TEST(RunEnd, EndBySigtermOrSighupRemovesTheListingFile) {
       Snapshot before = TakeSnapshot(stage.root.path());
       TempDir elsewhere;
       fs::path output = elsewhere.path() / "OUT";
-      std::vector<std::string> env = testing_support::EnvironmentWith(
-          testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}),
-          {"COMSPEC=" + DosPathOf(tools.path() / "SLOW")});
-      std::vector<char*> envp;
-      for (std::string& entry : env) envp.push_back(entry.data());
-      envp.push_back(nullptr);
-      std::string path = BuiltProgram(program.file);
-      std::string argument = stage.source.string();
-      char* argv[] = {path.data(), argument.data(), nullptr};
-      std::string directory = stage.destination.string();
-      pid_t pid = fork();
-      if (pid == 0) {
-        setpgid(0, 0);
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || chdir(directory.c_str()) != 0) _exit(127);
-        dup2(out, 1);
-        dup2(out, 2);
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-      }
+      pid_t pid = LaunchInItsOwnGroup(
+          program, stage,
+          testing_support::EnvironmentWith(
+              testing_support::EnvironmentWithout({"COMSPEC", "PELL_SCRIPTED_DOS"}),
+              {"COMSPEC=" + DosPathOf(tools.path() / "SLOW")}),
+          output, false);
       ASSERT_GT(pid, 0);
-      setpgid(pid, pid);
       ASSERT_GT(InterpreterWritingTheListing(pid, stage.destination / "DIR1.LST"), 0);
       kill(pid, signal_number);
       int status = 0;
