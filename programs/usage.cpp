@@ -5,6 +5,9 @@
 
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
+#ifdef PELL_GNU_OPTIONS
+#include "platform/dos/host/process_host.h"
+#endif
 
 #ifndef PELL_VERSION
 #error "PELL_VERSION names the version the build makes"
@@ -78,6 +81,16 @@ TailRequest RequestOfTail(std::string_view command_tail) {
   return TailRequest::Run;
 }
 
+#ifdef PELL_GNU_OPTIONS
+// Where the README is: beside the running program as the install laid it out, whatever prefix
+// the install was given; else (a program run from its build tree) where the build was
+// configured to install it.
+std::string DocumentDirectory() {
+  std::string installed = dos::host::DirectoryFromExecutable(PELL_DOC_DIR_FROM_PROGRAM);
+  return installed.empty() ? std::string(PELL_DOC_DIR) : installed;
+}
+#endif
+
 std::string VersionText(const ProgramFacts& program) {
   return std::string(program.command) + " " + PELL_VERSION + std::string(kLineEnd);
 }
@@ -113,7 +126,7 @@ std::string UsageText(const ProgramFacts& program) {
              "                       (./--dry-run one called --dry-run, and so on)",
              "",
              "On Linux, C: is the host root: " + command + " /tmp/src moves from /tmp/src.",
-             "Manual: man " + command + "    README: " PELL_DOC_DIR "/README.md",
+             "Manual: man " + command + "    README: " + DocumentDirectory() + "/README.md",
 #else
              "  " + command + " /?   this text",
              "",

@@ -114,6 +114,47 @@ void ExpectInstalledTree(const fs::path& prefix) {
   EXPECT_TRUE(fs::is_regular_file(doc / "changelog.gz"));
 }
 
+// The README line of `--help`, naming the README in `directory`.
+std::string ReadmeLine(const std::string& directory) {
+  return "README: " + directory + "/README.md\r\n";
+}
+
+std::string HelpOf(const fs::path& program) {
+  RunResult usage = RunTool(program.string(), {"--help"});
+  EXPECT_EQ(usage.exit_code, 0) << program;
+  return usage.output;
+}
+
+// `--help` names the README where the install put it, whatever prefix cmake --install was
+// given, and the install says nothing about it. A program whose documents are gone, or one run
+// from its build tree, names the directory the build was configured to install them in.
+TEST(Install, HelpNamesTheReadmeUnderEachPrefix) {
+  std::optional<std::string> cmake = FindOnPath("cmake");
+  if (!cmake) GTEST_SKIP() << "cmake is not on PATH";
+  TempDir first;
+  TempDir second;
+  for (const fs::path& prefix : {first.path(), second.path() / "with a blank" / "usr"}) {
+    SCOPED_TRACE(prefix.string());
+    RunResult installed =
+        RunTool(*cmake, {"--install", PELL_BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(installed.exit_code, 0) << installed.output << installed.error_output;
+    EXPECT_EQ(installed.error_output, "");
+    fs::path doc = fs::canonical(prefix / "share" / "doc" / "pellaxo");
+    ASSERT_TRUE(fs::is_regular_file(doc / "README.md"));
+    for (const Program& program : {kPellaxo, kPelluxo}) {
+      EXPECT_NE(HelpOf(prefix / "bin" / program.file).find(ReadmeLine(doc.string())),
+                std::string::npos)
+          << program.name;
+    }
+  }
+  fs::remove_all(first.path() / "share" / "doc" / "pellaxo");
+  for (const fs::path& program :
+       {first.path() / "bin" / "pellaxo", fs::path(PELL_BUILD_DIR) / "pelluxo"}) {
+    EXPECT_NE(HelpOf(program).find(ReadmeLine(PELL_CONFIGURED_DOC_DIR)), std::string::npos)
+        << program;
+  }
+}
+
 // Each page reads on its own, as `man -l` reads a file: in the source tree from anywhere, and
 // installed.
 TEST(Install, ManualPagesReadOnTheirOwn) {
@@ -238,11 +279,12 @@ TEST(Install, DebianPackageIsLintianCleanInstallsAndWorks) {
   EXPECT_EQ(sections.exit_code, 0) << sections.error_output;
   EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
   EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
-  // The usage text sends the reader to the README where the package puts it.
-  RunResult usage = RunTool((prefix / "bin" / "pellaxo").string(), {"--help"});
-  EXPECT_EQ(usage.exit_code, 0);
-  EXPECT_NE(usage.output.find("README: /usr/share/doc/pellaxo/README.md\r\n"), std::string::npos)
-      << usage.output;
+  // The usage text sends the reader to the README where the package put it: in the private
+  // root, /usr/share/doc/pellaxo below that root.
+  std::string usage = HelpOf(prefix / "bin" / "pellaxo");
+  EXPECT_NE(usage.find(ReadmeLine(fs::canonical(prefix / "share" / "doc" / "pellaxo").string())),
+            std::string::npos)
+      << usage;
   // The interpreter on musl: glibc's start-up, which reads its tunables, would double the cost
   // of each moved file.
   EXPECT_EQ(ReadFile(prefix / "libexec" / "pellaxo" / "command.com").find("GLIBC_TUNABLES"),

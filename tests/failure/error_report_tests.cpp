@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "failure/ends.h"
 #include "failure/error_location.h"
@@ -22,6 +24,19 @@ using testing_support::DosPathOf;
 using testing_support::kCompleteRun;
 using testing_support::kFailedRun;
 using testing_support::ScriptedRun;
+
+// Each way a run ends, with the exit status it ends with.
+struct RunEnd {
+  std::string_view name;
+  std::function<void()> end;
+  int return_code;
+};
+const RunEnd kEveryEnd[] = {
+    {"EndRun", [] { EndRun(); }, kCompleteRun},
+    {"EndRun, files left", [] { EndRun(RunOutcome::FilesLeft); }, 2},
+    {"RaiseError", [] { RaiseError(ErrorNumber::DiskNotReady); }, kFailedRun},
+    {"RaiseFatal", [] { RaiseFatal(FatalMessage::FarHeapCorrupt); }, kFailedRun},
+};
 
 class ErrorReport : public ScriptedRun {
  protected:
@@ -87,16 +102,7 @@ TEST_F(ErrorReport, FailingCloseDuringReport_IsNotReportedAgain) {
 }
 
 TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
-  const struct {
-    std::string_view name;
-    std::function<void()> end;
-    int return_code;
-  } kEnds[] = {
-      {"EndRun", [] { EndRun(); }, kCompleteRun},
-      {"RaiseError", [] { RaiseError(ErrorNumber::DiskNotReady); }, kFailedRun},
-      {"RaiseFatal", [] { RaiseFatal(FatalMessage::FarHeapCorrupt); }, kFailedRun},
-  };
-  for (const auto& end : kEnds) {
+  for (const RunEnd& end : kEveryEnd) {
     // The user runs with BREAK ON; the program holds it off while it runs.
     dos::SetBreakChecking(true);
     const uint8_t mask = dos::ReadInterruptMask();
@@ -131,17 +137,7 @@ TEST_F(ErrorReport, EveryEnd_GivesBackVectorsBreakFlagAndMask) {
 // different file, not the one made) is never touched.
 TEST_F(ErrorReport, EveryEnd_RemovesTheFilesMadeWhileTheyAreStillTheirs) {
   namespace fs = std::filesystem;
-  const struct {
-    std::string_view name;
-    std::function<void()> end;
-    int return_code;
-  } kEnds[] = {
-      {"EndRun", [] { EndRun(); }, kCompleteRun},
-      {"EndRun, files left", [] { EndRun(RunOutcome::FilesLeft); }, 2},
-      {"RaiseError", [] { RaiseError(ErrorNumber::DiskNotReady); }, kFailedRun},
-      {"RaiseFatal", [] { RaiseFatal(FatalMessage::FarHeapCorrupt); }, kFailedRun},
-  };
-  for (const auto& end : kEnds) {
+  for (const RunEnd& end : kEveryEnd) {
     for (bool replaced : {false, true}) {
       SCOPED_TRACE(std::string(end.name) + (replaced ? ", replaced" : ""));
       fs::path made = directory_.path() / "MADE.TXT";

@@ -104,40 +104,34 @@ class InterpreterTest : public ::testing::Test {
   fs::path src_;
 };
 
-TEST_F(InterpreterTest, PlainListingOfTheFilesOnly) {
+// The plain interpreter lists SRC's files alone when the attributes leave directories out; a
+// directory named alone is listed whole, and in the full form of its path.
+TEST_F(InterpreterTest, PlainListingsOfTheFilesAndOfTheWholeDirectory) {
   const std::string d = " " + kMaskedDateTime;
-  EXPECT_EQ(Listing(kPlain, "DIR SRC\\*.* /A:-D-H-S"),
-            Lines({
-                " Volume in drive C has no label",
-                " Directory of " + DosPath(src_),
-                "",
-                "DATA     BIN        10" + d,
-                "EMPTY    TXT         0" + d,
-                "LOWER    TXT         0" + d,
-                "README               0" + d,
-                "RO       TXT         0" + d,
-                "        5 file(s)        10 bytes",
-                "                 1073741824 bytes free",
-            }));
-}
-
-TEST_F(InterpreterTest, PlainListingShowsDirectoriesWithoutAttributeSwitch) {
-  const std::string d = " " + kMaskedDateTime;
-  // A directory named alone is listed whole, and in the full form of its path.
-  EXPECT_EQ(Listing(kPlain, "dir " + DosPath(src_)),
-            Lines({
-                " Volume in drive C has no label",
-                " Directory of " + DosPath(src_),
-                "",
-                "DATA     BIN        10" + d,
-                "EMPTY    TXT         0" + d,
-                "LOWER    TXT         0" + d,
-                "README               0" + d,
-                "RO       TXT         0" + d,
-                "SUB          <DIR>    " + d,
-                "        6 file(s)        10 bytes",
-                "                 1073741824 bytes free",
-            }));
+  const struct {
+    std::string command;
+    std::vector<std::string> directory_rows;
+    std::string totals;
+  } kCases[] = {
+      {"DIR SRC\\*.* /A:-D-H-S", {}, "        5 file(s)        10 bytes"},
+      {"dir " + DosPath(src_), {"SUB          <DIR>    " + d}, "        6 file(s)        10 bytes"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> expected = {
+        " Volume in drive C has no label",
+        " Directory of " + DosPath(src_),
+        "",
+        "DATA     BIN        10" + d,
+        "EMPTY    TXT         0" + d,
+        "LOWER    TXT         0" + d,
+        "README               0" + d,
+        "RO       TXT         0" + d,
+    };
+    expected.insert(expected.end(), c.directory_rows.begin(), c.directory_rows.end());
+    expected.push_back(c.totals);
+    expected.push_back("                 1073741824 bytes free");
+    EXPECT_EQ(Listing(kPlain, c.command), Lines(expected)) << c.command;
+  }
 }
 
 TEST_F(InterpreterTest, NdosListingWithoutHeaderAndFooter) {

@@ -110,6 +110,19 @@ std::string RunningExecutableDirectory() {
   return std::string(path.substr(0, slash + 1));
 }
 
+std::string DirectoryFromExecutable(std::string_view relative) {
+  std::string executable_directory = RunningExecutableDirectory();
+  if (executable_directory.empty()) return {};
+  std::string path = executable_directory + std::string(relative);
+  char resolved[PATH_MAX];
+  struct stat status;
+  if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &status) != 0 ||
+      !S_ISDIR(status.st_mode)) {
+    return {};
+  }
+  return resolved;
+}
+
 }  // namespace host
 
 std::string_view EnvironmentBlock() { return TheEnvironmentBlock(); }

@@ -38,6 +38,9 @@ std::vector<std::string> EnvironmentEntries(std::string_view block);
 void SetEnvironmentBlock(std::string block);
 // The real host directory of the running executable; empty when the host does not say.
 std::string RunningExecutableDirectory();
+// The real host directory that `relative` (such as "../../share/doc/pellaxo") names from the
+// running executable's directory; empty when it names no directory.
+std::string DirectoryFromExecutable(std::string_view relative);
 
 // --- Memory -------------------------------------------------------------------------------------
 
