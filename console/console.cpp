@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/dos/devices.h"
 #include "platform/dos/files.h"
 #include "platform/video/terminal.h"
 

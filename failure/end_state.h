@@ -9,7 +9,7 @@
 #include <string>
 
 #include "failure/error_location.h"
-#include "platform/dos/files.h"
+#include "platform/dos/directory.h"
 #include "platform/dos/machine.h"
 
 namespace pell::ending {

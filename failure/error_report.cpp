@@ -10,6 +10,7 @@
 #include "failure/ends.h"
 #include "failure/error_location.h"
 #include "failure/error_numbers.h"
+#include "platform/dos/code_address.h"
 #include "platform/dos/process.h"
 
 namespace pell {

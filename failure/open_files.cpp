@@ -7,8 +7,9 @@
 #include <string>
 
 #include "failure/end_state.h"
+#include "platform/dos/directory.h"
 #include "platform/dos/files.h"
-#include "platform/dos/process.h"
+#include "platform/dos/signal_end.h"
 
 namespace pell {
 namespace {

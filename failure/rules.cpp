@@ -5,6 +5,7 @@
 #include "failure/end_state.h"
 #include "failure/ends.h"
 #include "failure/error_numbers.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 
 namespace pell {

@@ -34,6 +34,7 @@
 #include "fuzz/invariant.h"
 #include "platform/dos/files.h"
 #include "platform/dos/host/host.h"
+#include "platform/dos/search.h"
 
 namespace {
 

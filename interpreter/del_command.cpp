@@ -8,6 +8,7 @@
 #include "interpreter/find_errors.h"
 #include "interpreter/messages.h"
 #include "platform/dos/files.h"
+#include "platform/dos/search.h"
 
 namespace interp {
 namespace {

@@ -5,6 +5,7 @@
 #include "interpreter/listing_format.h"
 #include "interpreter/messages.h"
 #include "interpreter/text.h"
+#include "platform/dos/directory.h"
 
 namespace interp {
 namespace {

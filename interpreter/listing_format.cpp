@@ -1,6 +1,7 @@
 #include "interpreter/listing_format.h"
 
 #include "interpreter/text.h"
+#include "platform/dos/files.h"
 
 namespace interp {
 namespace {

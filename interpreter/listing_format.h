@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "interpreter/personality.h"
-#include "platform/dos/files.h"
+#include "platform/dos/search.h"
 
 namespace interp {
 

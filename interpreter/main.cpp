@@ -3,6 +3,7 @@
 // COMMAND.COM does whatever its command met.
 #include "interpreter/personality.h"
 #include "interpreter/session.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/process.h"
 
 int main(int argc, char** argv) {

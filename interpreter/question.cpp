@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/files.h"
+#include "platform/dos/devices.h"
 
 namespace interp {
 namespace {

@@ -10,7 +10,6 @@
 #include "interpreter/messages.h"
 #include "interpreter/text.h"
 #include "platform/dos/files.h"
-#include "platform/dos/process.h"
 
 namespace interp {
 namespace {

@@ -13,9 +13,11 @@
 #include "mover/command_text.h"
 #include "mover/file_names.h"
 #include "mover/move_notes.h"
+#include "platform/dos/delete_handover.h"
+#include "platform/dos/devices.h"
+#include "platform/dos/directory.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
-#include "platform/dos/process.h"
 #include "shell/run_command.h"
 
 namespace pell {

@@ -10,8 +10,10 @@
 #include "failure/rules.h"
 #include "failure/string_space.h"
 #include "mover/command_text.h"
+#include "platform/dos/directory.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/files.h"
-#include "platform/dos/process.h"
+#include "platform/dos/search.h"
 #include "shell/run_command.h"
 
 namespace pell {

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "failure/ends.h"
 #include "failure/error_numbers.h"
+#include "platform/dos/delete_handover.h"
 #include "platform/dos/files.h"
 
 namespace pell {

@@ -6,7 +6,7 @@
 
 #include "failure/ends.h"
 #include "failure/error_numbers.h"
-#include "platform/dos/memory.h"
+#include "platform/dos/bulk_storage.h"
 
 namespace pell {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "mover/name_table.h"
 #include "mover/run_options.h"
-#include "platform/dos/files.h"
+#include "platform/dos/directory.h"
 
 namespace pell {
 

@@ -10,9 +10,10 @@
 #include "failure/error_numbers.h"
 #include "failure/rules.h"
 #include "failure/system_state.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/environment_block.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/memory.h"
-#include "platform/dos/process.h"
 
 namespace pell {
 namespace {

@@ -1,4 +1,5 @@
-// The memory arena: a simulated 640 KiB of conventional memory with the program's block in it.
+// The memory arena: 640 KiB of conventional memory with the program's block in it, its blocks
+// (48h, 49h, 4Ah), and what runs when the memory of the program's variables is used up.
 #pragma once
 
 #include <cstdint>
@@ -33,17 +34,5 @@ MemoryAnswer FreeBlock(uint16_t segment);
 // itself, so the handler is only noted.
 using OutOfMemoryHandler = void (*)();
 void SetOutOfMemoryHandler(OutOfMemoryHandler handler);
-
-// --- Bulk storage -------------------------------------------------------------------------------
-// One area of bytes per process, addressed from 0, for what would not fit beside the program's
-// other data: on DOS the paragraphs of the program's own block after its data segment (the
-// start checks grow the block to all free memory; the shrink before each interpreter call keeps
-// this area and gives back only what lies beyond it), on Linux ordinary memory.
-//
-// Makes the area `bytes` long, keeping what it holds; false, and nothing changed, when memory
-// does not reach that far.
-bool ResizeBulkStorage(uint32_t bytes);
-void WriteBulkStorage(uint32_t at, const void* bytes, uint16_t count);
-void ReadBulkStorage(uint32_t at, void* bytes, uint16_t count);
 
 }  // namespace dos

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/dos/files.h"
+#include "platform/dos/devices.h"
 #include "platform/dos/scripted/script.h"
 #include "platform/video/terminal.h"
 

@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/bulk_storage.h"
+#include "platform/dos/devices.h"
+#include "platform/dos/directory.h"
+#include "platform/dos/exec.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
+#include "platform/dos/search.h"
 #include "tests/dos_services/probe_text.h"
 
 namespace {

@@ -12,6 +12,7 @@
 // Only for DOS (TRAPS.EXE); compare_services.sh checks its report line by line.
 #include <string>
 
+#include "platform/dos/directory.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"

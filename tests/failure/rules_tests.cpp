@@ -11,6 +11,7 @@
 #include "failure/error_numbers.h"
 #include "failure/rules.h"
 #include "failure/start_checks.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "support/scripted_run.h"

@@ -1,9 +1,10 @@
 // Bulk storage of the host DOS: ordinary memory, as much as the host gives.
+#include "platform/dos/bulk_storage.h"
+
 #include <cstring>
 #include <vector>
 
 #include "platform/dos/host/services.h"
-#include "platform/dos/memory.h"
 
 namespace dos {
 namespace {

@@ -1,5 +1,5 @@
 // The host DOS runs no code of the program in a DOS segment: there is no DOS address to name.
-#include "platform/dos/process.h"
+#include "platform/dos/code_address.h"
 
 namespace dos {
 

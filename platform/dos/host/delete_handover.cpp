@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos/delete_handover.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/fresh_status.h"
 #include "platform/dos/host/names.h"
-#include "platform/dos/process.h"
 
 // The C library of the interpreter's build need not name what the kernel has long had.
 #ifndef RENAME_NOREPLACE

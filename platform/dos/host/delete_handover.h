@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos/dos_types.h"
-#include "platform/dos/files.h"
+#include "platform/dos/search.h"
 
 namespace dos::host {
 

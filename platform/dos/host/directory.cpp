@@ -78,8 +78,4 @@ DosResult<FileIdentity> EntryIdentity(std::string_view path) {
   return host::IdentityOf(resolved->status);
 }
 
-void host::ResetDisk() {
-  sync();
-}
-
 }  // namespace dos

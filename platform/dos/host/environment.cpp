@@ -1,5 +1,7 @@
 // The environment block: the host environment in DOS's form, with a COMSPEC that names the
 // interpreter shipped beside the program when the user set none.
+#include "platform/dos/environment.h"
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 #include "platform/dos/environment_block.h"
 #include "platform/dos/host/host.h"
 #include "platform/dos/host/process_host.h"
-#include "platform/dos/process.h"
 
 namespace dos {
 namespace {

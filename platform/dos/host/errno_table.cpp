@@ -1,5 +1,6 @@
 #include <cerrno>
 
+#include "platform/dos/extended_error.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/machine.h"
 

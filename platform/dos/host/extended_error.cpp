@@ -1,4 +1,6 @@
-#include "platform/dos/files.h"
+#include "platform/dos/extended_error.h"
+
+#include "platform/dos/dos_types.h"
 
 namespace dos {
 namespace {

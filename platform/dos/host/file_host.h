@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/directory.h"
 #include "platform/dos/dos_types.h"
 #include "platform/dos/files.h"
 #include "platform/dos/host/host.h"
 #include "platform/dos/host/services.h"
-#include "platform/dos/process.h"
 
 namespace dos::host {
 

@@ -362,4 +362,8 @@ DosResult<uint8_t> host::GetAttributes(std::string_view path) {
   return host::AnswerOfFailure({.error_number = errno}, uint8_t{0});
 }
 
+void host::ResetDisk() {
+  sync();
+}
+
 }  // namespace dos

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/dos/files.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/host/process_host.h"
 #include "platform/dos/host/services.h"
 

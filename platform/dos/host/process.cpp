@@ -1,5 +1,4 @@
-// The program's own process: how it starts with a PSP's command tail, the filename parser of
-// its FCBs, and how it ends.
+// The program's own process: how it starts with a PSP's command tail and how it ends.
 #include "platform/dos/process.h"
 
 #include <fcntl.h>
@@ -8,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/dos/ascii.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/process_host.h"
 #include "platform/dos/host/services.h"
@@ -84,53 +83,5 @@ void host::Terminate(uint8_t return_code) {
 }
 
 void TerminateOld() { Terminate(0); }
-
-// --- 29h ------------------------------------------------------------------------------------
-
-namespace {
-
-constexpr size_t kNameLength = 8;
-constexpr size_t kExtensionLength = 3;
-constexpr std::string_view kLeadingSeparators = " \t,;=";
-// What ends a file name for 29h, besides control characters.
-constexpr std::string_view kTerminators = " \t,;=+:.\"/\\[]|<>";
-
-bool IsTerminator(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || kTerminators.find(c) != std::string_view::npos;
-}
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Fills `field` from text[position] on, up to the next terminator; characters beyond the field
-// are passed over as DOS does. A `*` fills the rest of the field with `?`.
-size_t FillField(std::string_view text, size_t position, char* field, size_t length) {
-  size_t filled = 0;
-  for (; position < text.size() && !IsTerminator(text[position]); ++position) {
-    char c = text[position];
-    if (c == '*') {
-      while (filled < length) field[filled++] = '?';
-    } else if (filled < length) {
-      field[filled++] = ToUpperAscii(c);
-    }
-  }
-  return position;
-}
-
-}  // namespace
-
-size_t ParseFilename(std::string_view text, Fcb& fcb) {
-  fcb = Fcb{};
-  size_t position = text.find_first_not_of(kLeadingSeparators);
-  if (position == std::string_view::npos) return text.size();
-  if (position + 1 < text.size() && IsLetter(text[position]) && text[position + 1] == ':') {
-    fcb.drive = static_cast<uint8_t>(ToUpperAscii(text[position]) - 'A' + 1);
-    position += 2;
-  }
-  position = FillField(text, position, fcb.name.data(), kNameLength);
-  if (position < text.size() && text[position] == '.') {
-    position = FillField(text, position + 1, fcb.name.data() + kNameLength, kExtensionLength);
-  }
-  return position;
-}
 
 }  // namespace dos

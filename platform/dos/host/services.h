@@ -1,5 +1,5 @@
 // The services of the DOS interface that a program's binding hands to the host DOS: each is the
-// host's answer to the service of the same name in files.h, process.h, memory.h and machine.h.
+// host's answer to the service of the same name in the headers of platform/dos/.
 // A shipped program's binding (bind_host.cpp) calls them directly; a test program's scripted DOS
 // asks its rules first and then calls them. The services not named here the host gives itself.
 #pragma once
@@ -9,11 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/bulk_storage.h"
+#include "platform/dos/delete_handover.h"
+#include "platform/dos/devices.h"
+#include "platform/dos/directory.h"
 #include "platform/dos/dos_types.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/process.h"
+#include "platform/dos/search.h"
 
 namespace dos::host {
 

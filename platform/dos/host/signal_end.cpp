@@ -1,5 +1,7 @@
 // An end by SIGTERM or SIGHUP, which DOS does not know, removes what every other end of the
 // program removes: the files it made for itself, each only while it is still the file made.
+#include "platform/dos/signal_end.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/process_host.h"
-#include "platform/dos/process.h"
 
 namespace dos {
 namespace {

@@ -4,9 +4,14 @@
 
 #include <optional>
 
+#include "platform/dos/delete_handover.h"
+#include "platform/dos/devices.h"
+#include "platform/dos/directory.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/real/canonical_root.h"
 #include "platform/dos/real/interrupt21.h"
+#include "platform/dos/search.h"
 
 namespace dos {
 namespace {

@@ -1,7 +1,7 @@
 // The one way the back-end calls int 21h, and the critical-error step that follows a call.
 #include "platform/dos/real/interrupt21.h"
 
-#include "platform/dos/files.h"
+#include "platform/dos/extended_error.h"
 
 namespace dos::real {
 

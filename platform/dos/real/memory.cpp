@@ -4,9 +4,10 @@
 
 #include <optional>
 
+#include "platform/dos/bulk_storage.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/environment_block.h"
 #include "platform/dos/files.h"
-#include "platform/dos/process.h"
 #include "platform/dos/real/far_memory.h"
 #include "platform/dos/real/memory_real.h"
 #include "runtime/dos16/runtime.h"

@@ -6,10 +6,14 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dos/code_address.h"
+#include "platform/dos/delete_handover.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/environment_block.h"
-#include "platform/dos/files.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/real/far_memory.h"
 #include "platform/dos/real/interrupt21.h"
+#include "platform/dos/signal_end.h"
 #include "runtime/dos16/runtime.h"
 
 // exec.S takes its arguments on the stack.

@@ -1,6 +1,7 @@
 // The test programs' binding of the DOS interface on Linux: each service the scripted DOS can
 // answer asks the rules first (script.h) and then forwards to the host DOS. A scripted answer
 // enters the critical-error handler and records its extended error as the host's own would.
+#include "platform/dos/extended_error.h"
 #include "platform/dos/host/delete_handover.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/services.h"

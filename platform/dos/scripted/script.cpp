@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dos/ascii.h"
-#include "platform/dos/files.h"
+#include "platform/dos/extended_error.h"
 
 namespace dos::script {
 namespace {

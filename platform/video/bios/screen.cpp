@@ -4,6 +4,7 @@
 // it shows.
 #include <cstdint>
 
+#include "platform/dos/devices.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/real/far_memory.h"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/machine.h"

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/dos/files.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/host/file_host.h"
 #include "platform/dos/host/host.h"
 

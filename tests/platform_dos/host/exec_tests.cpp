@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/files.h"
+#include "platform/dos/exec.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/host/process_host.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/memory.h"
-#include "platform/dos/process.h"
 #include "platform/dos/scripted/script.h"
 #include "support/host_directory.h"
 

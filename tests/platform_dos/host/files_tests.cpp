@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/devices.h"
+#include "platform/dos/directory.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 #include "support/host_directory.h"
 

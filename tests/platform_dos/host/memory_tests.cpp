@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/files.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/host/process_host.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/scripted/script.h"

@@ -3,11 +3,10 @@
 
 #include <filesystem>
 
-#include "platform/dos/files.h"
+#include "platform/dos/directory.h"
 #include "platform/dos/host/host.h"
 #include "platform/dos/host/names.h"
 #include "platform/dos/host/process_host.h"
-#include "platform/dos/process.h"
 #include "support/host_directory.h"
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/environment.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/host/process_host.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/process.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/devices.h"
+#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/scripted/script.h"
 #include "support/host_directory.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dos/devices.h"
 #include "platform/dos/files.h"
 
 int main(int argc, char** argv) {

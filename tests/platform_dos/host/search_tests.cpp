@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/host/host.h"
+#include "platform/dos/search.h"
 #include "support/host_directory.h"
 
 namespace {
