@@ -41,40 +41,42 @@ namespace dos::host {
 //   one is appended naming `shipped_interpreter` in the directory of the running executable, so
 //   that a fresh install runs out of the box.
 
-DosResult<Handle> Open(std::string_view path, OpenAccess access);
-DosResult<Handle> Create(std::string_view path, uint8_t attributes);
-DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes);
-DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes);
-DosResult<uint16_t> Read(Handle handle, void* buffer, uint16_t count);
-DosResult<uint16_t> Write(Handle handle, const void* buffer, uint16_t count);
-DosResult<void> Close(Handle handle);
-DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin);
-DosResult<void> Delete(std::string_view path);
-DosResult<uint8_t> GetAttributes(std::string_view path);
-DosResult<uint16_t> GetDeviceInfo(Handle handle);
-DosResult<void> SetDeviceInfo(Handle handle, uint16_t info);
+// Each service has the type of the interface's service of the same name, so that the two cannot
+// drift apart; an overloaded or [[noreturn]] service is declared in full.
+decltype(dos::Open) Open;
+decltype(dos::Create) Create;
+decltype(dos::CreateNew) CreateNew;
+decltype(dos::CreateUnique) CreateUnique;
+decltype(dos::Read) Read;
+decltype(dos::Write) Write;
+decltype(dos::Close) Close;
+decltype(dos::Seek) Seek;
+decltype(dos::Delete) Delete;
+decltype(dos::GetAttributes) GetAttributes;
+decltype(dos::ResetDisk) ResetDisk;
+decltype(dos::GetDeviceInfo) GetDeviceInfo;
+decltype(dos::SetDeviceInfo) SetDeviceInfo;
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates);
-DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context);
-DosResult<std::string> GetCurrentDirectory(uint8_t drive);
-DosResult<std::string> TrueName(std::string_view path);
-DosResult<FileIdentity> DirectoryIdentity(std::string_view path);
-DosResult<FileLook> LookAtFile(std::string_view path);
-DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& listed);
-void ResetDisk();
+decltype(dos::ForEachMatch) ForEachMatch;
+decltype(dos::GetCurrentDirectory) GetCurrentDirectory;
+decltype(dos::TrueName) TrueName;
+decltype(dos::DirectoryIdentity) DirectoryIdentity;
+decltype(dos::LookAtFile) LookAtFile;
+decltype(dos::LookAtListedFile) LookAtListedFile;
 
-void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
+decltype(dos::StartProcess) StartProcess;
 [[noreturn]] void Terminate(uint8_t return_code);
-DosResult<void> Exec(std::string_view program, const ExecParameters& parameters);
-ChildEnd GetChildReturnCode();
+decltype(dos::Exec) Exec;
+decltype(dos::GetChildReturnCode) GetChildReturnCode;
 
-MemoryAnswer ResizeProgramBlock(uint16_t paragraphs);
-MemoryAnswer AllocateBlock(uint16_t paragraphs);
-MemoryAnswer FreeBlock(uint16_t segment);
-bool ResizeBulkStorage(uint32_t bytes);
+decltype(dos::ResizeProgramBlock) ResizeProgramBlock;
+decltype(dos::AllocateBlock) AllocateBlock;
+decltype(dos::FreeBlock) FreeBlock;
+decltype(dos::ResizeBulkStorage) ResizeBulkStorage;
 // The bytes the bulk storage holds now.
 uint32_t BulkStorageSize();
 
-DosVersion GetVersion();
+decltype(dos::GetVersion) GetVersion;
 
 }  // namespace dos::host
