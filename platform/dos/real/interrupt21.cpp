@@ -26,6 +26,22 @@ DosError ErrorOf(const Registers& r) {
   return static_cast<DosError>(r.ax);
 }
 
+bool HasDos3() {
+  return GetVersion().major >= 3;
+}
+
+DosResult<uint16_t> AxOrError(Registers& r) {
+  Call(r);
+  if (r.carry) return ErrorOf(r);
+  return r.ax;
+}
+
+DosResult<void> NothingOrError(Registers& r) {
+  Call(r);
+  if (r.carry) return ErrorOf(r);
+  return {};
+}
+
 std::string Asciiz(std::string_view path) {
   std::string text(path);
   text.push_back('\0');

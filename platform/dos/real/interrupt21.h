@@ -39,6 +39,13 @@ inline uint16_t Offset(const void* data) {
 // The DOS answer of a call that set the carry flag: AX as the error, recorded for 59h.
 DosError ErrorOf(const Registers& registers);
 
+// DOS 3.0 or later, which has the services the program needs beyond DOS 2's.
+bool HasDos3();
+// One call whose answer is AX, or the error when the carry flag is set.
+DosResult<uint16_t> AxOrError(Registers& registers);
+// One call that answers nothing but success, or the error when the carry flag is set.
+DosResult<void> NothingOrError(Registers& registers);
+
 // A DOS path as an ASCIIZ string; DOS stops at the NUL.
 std::string Asciiz(std::string_view path);
 

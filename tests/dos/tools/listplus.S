@@ -6,14 +6,7 @@
         .include "frame.inc"
         ToolStart
         mov     $stack_top, %sp         # the stack inside the part of the block kept below
-        mov     $Variable, %bx
-        mov     $VariableLength, %dx
-        mov     $interpreter, %ax
-        call    FindVariable
-        jc      no_interpreter
-        mov     $interpreter, %dx
-        mov     $parameters, %bx
-        RunChild
+        RunVariableInterpreter
 
         mov     $Listing, %dx
         mov     $0x3d01, %ax            # 3D01h open for writing: DS:DX name; AX handle

@@ -20,14 +20,7 @@
         cmp     $25, %cx
         jbe     1b
 
-        mov     $Variable, %bx
-        mov     $VariableLength, %dx
-        mov     $interpreter, %ax
-        call    FindVariable
-        jc      no_interpreter
-        mov     $interpreter, %dx
-        mov     $parameters, %bx
-        RunChild
+        RunVariableInterpreter
         jmp     Exit
 no_interpreter:
         mov     $NoInterpreter, %dx

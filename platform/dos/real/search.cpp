@@ -1,0 +1,87 @@
+// Find first and find next on real DOS: 4Eh and 4Fh through the program's own disk transfer
+// area.
+#include "platform/dos/search.h"
+
+#include "platform/dos/files.h"
+#include "platform/dos/real/interrupt21.h"
+
+namespace dos {
+namespace {
+
+// 4Eh: directories, hidden and system entries are found besides plain files; the caller filters.
+constexpr uint16_t kSearchAttributes = kAttrDirectory | kAttrHidden | kAttrSystem;
+
+// The disk transfer area as 4Eh and 4Fh fill it.
+struct [[gnu::packed]] FindArea {
+  uint8_t reserved[21];
+  uint8_t attributes;
+  uint16_t time;
+  uint16_t date;
+  uint32_t size;
+  char name[13];  // ASCIIZ, "NAME.EXT"
+};
+
+// 1Ah set disk transfer area: DS:DX the area.
+void SetTransferArea(FindArea& area) {
+  real::Registers r;
+  r.ax = 0x1A00;
+  r.dx = real::Offset(&area);
+  real::Call(r);
+}
+
+FindEntry EntryOf(const FindArea& area) {
+  FindEntry entry;
+  for (size_t i = 0; i < sizeof area.name && area.name[i] != '\0'; ++i) entry.name += area.name[i];
+  entry.attributes = area.attributes;
+  entry.size = area.size;
+  entry.date = area.date;
+  entry.time = area.time;
+  return entry;
+}
+
+}  // namespace
+
+// 4Eh find first (DOS 2.0+): CX attributes, DS:DX pattern; 4Fh find next: the search goes on
+// from the disk transfer area. Entries come in the order of the directory. Every search is taken
+// to its end, also for a name without wildcards: DOSBox keeps what a search has read of the
+// directory until the search ends, so that searches left open in a large directory take its
+// memory without bound.
+DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
+  FindArea area{};
+  SetTransferArea(area);
+  std::string name = real::Asciiz(pattern);
+  real::Registers r;
+  r.ax = 0x4E00;
+  r.cx = kSearchAttributes;
+  r.dx = real::Offset(name.data());
+  real::Call(r);
+  if (r.carry) return real::ErrorOf(r);
+  do {
+    visit(EntryOf(area), context);
+    // What the visit did (a write, another call) leaves the search's state in the area alone;
+    // the area is only made current again.
+    SetTransferArea(area);
+    r = real::Registers{};
+    r.ax = 0x4F00;
+    real::Call(r);
+  } while (!r.carry);
+  return {};
+}
+
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates) {
+  std::vector<FindEntry> entries;
+  DosResult<void> found = ForEachMatch(
+      pattern,
+      [](const FindEntry& entry, void* context) {
+        static_cast<std::vector<FindEntry>*>(context)->push_back(entry);
+      },
+      &entries);
+  if (!found) return found.error();
+  return entries;
+}
+
+DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
+  return FindMatches(pattern, EntryDates::Wanted);
+}
+
+}  // namespace dos
