@@ -47,11 +47,12 @@ pell_start_386:                         // tests/dos_services/check_start_code.s
         mov     %ax, %es
         mov     %ax, %cs:pell_data_segment
         cld
-        mov     $__bss_start, %di       // ES:DI: the zeroed data
-        mov     $__bss_end, %cx
-        sub     %di, %cx
-        xor     %al, %al
-        rep stosb
+        mov     $__bss_start, %di       // ES:DI: the zeroed data, a dword at a time (the
+        mov     $__bss_end, %cx         // linker script aligns both ends to 16): under an
+        sub     %di, %cx                // emulator each step of the loop costs a moment on
+        shr     $2, %cx                 // every program start
+        xor     %eax, %eax
+        rep stosl
         mov     %bx, pell_psp_segment
         movzwl  %sp, %esp               // the compiled code addresses the stack through ESP
         xor     %ebp, %ebp
