@@ -31,10 +31,10 @@ inline constexpr uint16_t kInfoConsoleInput = 0x0001;   // character device: sta
 inline constexpr uint16_t kInfoConsoleOutput = 0x0002;  // character device: standard output
 inline constexpr uint16_t kInfoNulDevice = 0x0004;
 inline constexpr uint16_t kInfoClockDevice = 0x0008;
-inline constexpr uint16_t kInfoRawMode = 0x0020;        // character device: binary mode
-inline constexpr uint16_t kInfoIsDevice = 0x0080;       // set for a character device
-inline constexpr uint16_t kInfoDriveMask = 0x003F;      // file: drive number, 0 = A:
-inline constexpr uint16_t kInfoNotWritten = 0x0040;     // file: not written since opened
+inline constexpr uint16_t kInfoRawMode = 0x0020;     // character device: binary mode
+inline constexpr uint16_t kInfoIsDevice = 0x0080;    // set for a character device
+inline constexpr uint16_t kInfoDriveMask = 0x003F;   // file: drive number, 0 = A:
+inline constexpr uint16_t kInfoNotWritten = 0x0040;  // file: not written since opened
 
 // 3Dh: open an existing file or device.
 DosResult<Handle> Open(std::string_view path, OpenAccess access);
@@ -69,7 +69,8 @@ DosResult<void> SetDeviceInfo(Handle handle, uint16_t info);
 
 // One entry of the DOS view of a directory, as find first / find next (4Eh, 4Fh) report it.
 struct FindEntry {
-  std::string name;  // 8.3 form in upper case: "EMPTY.TXT", "README"; a full stop only with an extension
+  std::string
+      name;  // 8.3 form in upper case: "EMPTY.TXT", "README"; a full stop only with an extension
   uint8_t attributes = 0;
   uint32_t size = 0;
   uint16_t date = 0;  // DOS packed: (year - 1980) << 9 | month << 5 | day
@@ -130,6 +131,15 @@ DosResult<FileLook> LookAtFile(std::string_view path);
 // runs no second process beside the program that could move a directory between two of its
 // calls: there the search for the name answers alone.
 DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& listed);
+// Whether a look answered that the name names no file (gone, or a directory by now).
+inline bool NamesNoFile(const DosResult<FileLook>& look) {
+  return !look && look.error() == DosError::FileNotFound;
+}
+// Whether the path names no file in the directory `listed` identifies: NamesNoFile of
+// LookAtListedFile. Where the directory's text names another directory by now, it does not
+// tell, and answers false. DOS runs no second process that could have put a file there since
+// the program's last look: there the name's attributes (4300h) answer without a search.
+bool ListedFileIsGone(std::string_view path, const FileIdentity& listed);
 // 0Dh: write every buffer to the disk.
 void ResetDisk();
 

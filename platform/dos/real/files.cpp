@@ -297,6 +297,15 @@ DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity&)
   return LookAtFile(path);
 }
 
+// The name has no wildcards (the create step refused every name that has), so that 4300h
+// answers for the one entry the search would find: none, a directory (which the search's look
+// does not count as a file), or the file.
+bool ListedFileIsGone(std::string_view path, const FileIdentity&) {
+  DosResult<uint8_t> attributes = GetAttributes(path);
+  if (attributes) return (attributes.value() & kAttrDirectory) != 0;
+  return attributes.error() == DosError::FileNotFound;
+}
+
 // 19h current drive (DOS 1.0+): AL the drive, 0 = A:.
 uint8_t GetCurrentDrive() {
   real::Registers r;
