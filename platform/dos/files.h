@@ -31,10 +31,10 @@ inline constexpr uint16_t kInfoConsoleInput = 0x0001;   // character device: sta
 inline constexpr uint16_t kInfoConsoleOutput = 0x0002;  // character device: standard output
 inline constexpr uint16_t kInfoNulDevice = 0x0004;
 inline constexpr uint16_t kInfoClockDevice = 0x0008;
-inline constexpr uint16_t kInfoRawMode = 0x0020;     // character device: binary mode
-inline constexpr uint16_t kInfoIsDevice = 0x0080;    // set for a character device
-inline constexpr uint16_t kInfoDriveMask = 0x003F;   // file: drive number, 0 = A:
-inline constexpr uint16_t kInfoNotWritten = 0x0040;  // file: not written since opened
+inline constexpr uint16_t kInfoRawMode = 0x0020;        // character device: binary mode
+inline constexpr uint16_t kInfoIsDevice = 0x0080;       // set for a character device
+inline constexpr uint16_t kInfoDriveMask = 0x003F;      // file: drive number, 0 = A:
+inline constexpr uint16_t kInfoNotWritten = 0x0040;     // file: not written since opened
 
 // 3Dh: open an existing file or device.
 DosResult<Handle> Open(std::string_view path, OpenAccess access);
@@ -69,8 +69,7 @@ DosResult<void> SetDeviceInfo(Handle handle, uint16_t info);
 
 // One entry of the DOS view of a directory, as find first / find next (4Eh, 4Fh) report it.
 struct FindEntry {
-  std::string
-      name;  // 8.3 form in upper case: "EMPTY.TXT", "README"; a full stop only with an extension
+  std::string name;  // 8.3 form in upper case: "EMPTY.TXT", "README"; a full stop only with an extension
   uint8_t attributes = 0;
   uint32_t size = 0;
   uint16_t date = 0;  // DOS packed: (year - 1980) << 9 | month << 5 | day

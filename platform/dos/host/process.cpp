@@ -99,9 +99,7 @@ bool IsTerminator(char c) {
   return static_cast<unsigned char>(c) < 0x20 || kTerminators.find(c) != std::string_view::npos;
 }
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Fills `field` from text[position] on, up to the next terminator; characters beyond the field
 // are passed over as DOS does. A `*` fills the rest of the field with `?`.
