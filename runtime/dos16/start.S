@@ -42,6 +42,13 @@ pell_start:
 pell_start_386:                         // tests/dos_services/check_start_code.sh)
 
         // From here on the 386's registers may be used.
+#ifdef PELL_STEP_COUNT
+        pushf                           // the counting build (PELL_DOS_STEP_COUNT): the trap
+        pop     %ax                     // flag on, every instruction from here enters int 01h
+        or      $0x100, %ax
+        push    %ax
+        popf
+#endif
         mov     %ss, %ax
         mov     %ax, %ds
         mov     %ax, %es
