@@ -128,7 +128,7 @@ DosResult<FileLook> LookAtFile(std::string_view path);
 // The same look, for a file that must stand in the directory `listed` identifies
 // (DirectoryIdentity): PathNotFound when the path's directory is another one by now. DOS itself
 // runs no second process beside the program that could move a directory between two of its
-// calls: there the search for the name answers alone.
+// calls: there the look at the name answers alone.
 DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& listed);
 // Whether a look answered that the name names no file (gone, or a directory by now).
 inline bool NamesNoFile(const DosResult<FileLook>& look) {

@@ -313,9 +313,8 @@ DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity&)
   return LookAtFile(path);
 }
 
-// The name has no wildcards (the create step refused every name that has), so that 4300h
-// answers for the one entry the search would find: none, a directory (which the search's look
-// does not count as a file), or the file.
+// The attributes alone, as LookAtFile takes them: no entry, a directory (which the look does not
+// count as a file), or the file; its size does not matter here.
 bool ListedFileIsGone(std::string_view path, const FileIdentity&) {
   DosResult<uint8_t> attributes = GetAttributes(path);
   if (attributes) return (attributes.value() & kAttrDirectory) != 0;
