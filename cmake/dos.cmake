@@ -25,7 +25,7 @@ set(PELL_DOS_CXXCONFIG "/usr/include/x86_64-linux-gnu/c++/${pell_gcc_major}/32")
 # The assembler's "shortened" warnings mean an address or value did not fit 16 bits: errors.
 set(pell_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Os \
 -mregparm=3 -mpreferred-stack-boundary=2 -finline-limit=8 -fomit-frame-pointer \
--fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections \
+-fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1 \
 -fno-stack-protector -fno-threadsafe-statics -fno-use-cxa-atexit -Wa,--fatal-warnings \
 -isystem ${PELL_DOS_CXXCONFIG}")
 set(CMAKE_CXX_FLAGS_INIT "${pell_dos_flags} -fno-exceptions -fno-rtti")

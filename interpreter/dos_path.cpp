@@ -29,8 +29,9 @@ bool AllNameCharacters(std::string_view part) {
 }  // namespace
 
 size_t DirectoryPartLength(std::string_view path) {
-  size_t separator = path.find_last_of("\\/");
-  if (separator != std::string_view::npos) return separator + 1;
+  for (size_t end = path.size(); end > 0; --end) {
+    if (dos::IsPathSeparator(path[end - 1])) return end;
+  }
   return path.size() >= 2 && path[1] == ':' ? 2 : 0;
 }
 

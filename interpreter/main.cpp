@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
   interp::Personality personality = interp::PersonalityForProgramName(argc > 0 ? argv[0] : "");
 #endif
   dos::StartProcess(argc, argv, interp::InstalledName(personality));
-  interp::RunTail(personality, dos::CommandTail(), dos::EnvironmentBlock());
+  interp::RunTail(personality, dos::CommandTail(), dos::EnvironmentBlock);
   dos::Terminate(0);
 }

@@ -145,6 +145,12 @@ void ScanRedirection(Scan& scan, char c) {
   }
 }
 
+// A character that only joins the word under way.
+bool IsOrdinary(char c, bool ndos) {
+  if (c == '"' || c == '<' || c == '>' || c == '|' || IsWordSeparator(c)) return false;
+  return !ndos || (c != kNdosEscape && c != '%' && c != '`' && c != '^');
+}
+
 // One step of the scanner from an unquoted, unescaped character.
 void ScanCharacter(Scan& scan) {
   bool ndos = scan.personality == Personality::Ndos;
@@ -162,8 +168,12 @@ void ScanCharacter(Scan& scan) {
     EndWord(scan);
   } else {
     if (!scan.in_word && c == '/') scan.word_is_switch = true;
-    scan.word.push_back(c);
-    scan.in_word = true;
+    // The run of ordinary characters from here joins the word at once.
+    size_t end = scan.position + 1;
+    while (end < scan.line.size() && IsOrdinary(scan.line[end], ndos)) ++end;
+    AppendLiteral(scan, scan.line.substr(scan.position, end - scan.position));
+    scan.position = end;
+    return;
   }
   scan.position += 1;
 }

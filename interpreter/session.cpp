@@ -190,15 +190,19 @@ void RunInteractive(Personality personality, std::string_view environment_block,
   }
 }
 
-void RunTail(Personality personality, std::string_view tail, std::string_view environment_block) {
+void RunTail(Personality personality, std::string_view tail,
+             std::string_view (*environment_block)()) {
   tail = tail.substr(0, tail.find(kCarriageReturn));
   std::string_view request = SkipBlanks(tail);
   Output console;
   if (request.empty()) {
-    RunInteractive(personality, environment_block, console);
+    RunInteractive(personality, environment_block(), console);
   } else if (IsRunSwitch(request)) {
     Input input;
-    RunLine(personality, request.substr(2), environment_block, console, input);
+    std::string_view line = request.substr(2);
+    bool names_variable = line.find('%') != std::string_view::npos;
+    RunLine(personality, line, names_variable ? environment_block() : std::string_view(), console,
+            input);
   } else if (SkipBlanks(request.substr(FirstWord(request).size())).empty() &&
              FirstWord(request) == "/?") {
     EmitText(console, HelpText(personality));

@@ -13,8 +13,11 @@ namespace interp {
 enum class LineOutcome { Continue, Exit };
 
 // What the tail (the bytes up to its carriage return) asks for: "/C line" runs that line, "/?"
-// prints the help text, an empty tail reads command lines from standard input.
-void RunTail(Personality personality, std::string_view tail, std::string_view environment_block);
+// prints the help text, an empty tail reads command lines from standard input. The environment
+// block is asked for only where a line may name a variable: a "/C" line with a `%`, or the lines
+// read from standard input; a one-command run without one does not read the block at all.
+void RunTail(Personality personality, std::string_view tail,
+             std::string_view (*environment_block)());
 
 // Parses one command line and runs its commands in order; EXIT ends the session. A question a
 // command asks goes to `console` and is answered from `input`, or from the file of the

@@ -133,8 +133,7 @@ bool CopyStands(std::string_view name, const dos::FileLook& source) {
 // The source is gone from the listed directory: its name there names nothing. Where the
 // directory's text names another directory by now, the look cannot tell, and it is not gone.
 bool SourceIsGone(const RunState& state, const std::string& path) {
-  dos::DosResult<dos::FileLook> look = dos::LookAtListedFile(path, state.source_identity);
-  return !look && look.error() == dos::DosError::FileNotFound;
+  return dos::ListedFileIsGone(path, state.source_identity);
 }
 
 // Deletes one collected source through the interpreter: nothing once it is gone afterwards, else

@@ -64,6 +64,9 @@ DosResult<FileLook> LookAtFile(std::string_view path) {
 DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& listed) {
   return host::LookAtListedFile(path, listed);
 }
+bool ListedFileIsGone(std::string_view path, const FileIdentity& listed) {
+  return host::ListedFileIsGone(path, listed);
+}
 void ResetDisk() {
   host::ResetDisk();
 }

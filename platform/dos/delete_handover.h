@@ -24,8 +24,17 @@ DosResult<FileLook> LookAtFile(std::string_view path);
 // The same look, for a file that must stand in the directory `listed` identifies
 // (DirectoryIdentity): PathNotFound when the path's directory is another one by now. DOS itself
 // runs no second process beside the program that could move a directory between two of its
-// calls: there the search for the name answers alone.
+// calls: there the look at the name answers alone.
 DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& listed);
+// Whether a look answered that the name names no file (gone, or a directory by now).
+inline bool NamesNoFile(const DosResult<FileLook>& look) {
+  return !look && look.error() == DosError::FileNotFound;
+}
+// Whether the path names no file in the directory `listed` identifies: NamesNoFile of
+// LookAtListedFile. Where the directory's text names another directory by now, it does not
+// tell, and answers false. DOS runs no second process that could have put a file there since
+// the program's last look: there the name's attributes (4300h) answer without a search.
+bool ListedFileIsGone(std::string_view path, const FileIdentity& listed);
 
 // Before the delete command of one file: hands the next EXEC the entry that LookAtListedFile has
 // just seen at `path`, so that our command interpreter, given `DEL path`, deletes that very entry

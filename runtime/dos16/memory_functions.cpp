@@ -28,27 +28,34 @@ void* memset(void* destination, int value, size_t count) {
   return destination;
 }
 
+// The searches and the comparison count in ECX and address through EDI and ESI (addr32), as the
+// compiled code's 32-bit sizes and offsets are.
 int memcmp(const void* a, const void* b, size_t count) {
+  if (count == 0) return 0;
   auto* x = static_cast<const unsigned char*>(a);
   auto* y = static_cast<const unsigned char*>(b);
-  for (size_t i = 0; i < count; ++i) {
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  }
-  return 0;
+  bool equal;
+  asm("addr32 repe cmpsb"
+      : "=@ccz"(equal), "+S"(x), "+D"(y), "+c"(count)
+      : "m"(*x), "m"(*y)
+      : "memory");
+  if (equal) return 0;
+  return x[-1] < y[-1] ? -1 : 1;
 }
 
 void* memchr(const void* block, int value, size_t count) {
+  if (count == 0) return nullptr;
   auto* p = static_cast<const unsigned char*>(block);
-  for (size_t i = 0; i < count; ++i) {
-    if (p[i] == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(p + i);
-  }
-  return nullptr;
+  bool found;
+  asm("addr32 repne scasb" : "=@ccz"(found), "+D"(p), "+c"(count) : "a"(value), "m"(*p) : "memory");
+  return found ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
 size_t strlen(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
+  const char* end = text;
+  size_t count = SIZE_MAX;
+  asm("addr32 repne scasb" : "+D"(end), "+c"(count) : "a"(0), "m"(*text) : "cc", "memory");
+  return static_cast<size_t>(end - text) - 1;
 }
 
 int abs(int value) {

@@ -42,16 +42,24 @@ pell_start:
 pell_start_386:                         // tests/dos_services/check_start_code.sh)
 
         // From here on the 386's registers may be used.
+#ifdef PELL_STEP_COUNT
+        pushf                           // the counting build (PELL_DOS_STEP_COUNT): the trap
+        pop     %ax                     // flag on, every instruction from here enters int 01h
+        or      $0x100, %ax
+        push    %ax
+        popf
+#endif
         mov     %ss, %ax
         mov     %ax, %ds
         mov     %ax, %es
         mov     %ax, %cs:pell_data_segment
         cld
-        mov     $__bss_start, %di       // ES:DI: the zeroed data
-        mov     $__bss_end, %cx
-        sub     %di, %cx
-        xor     %al, %al
-        rep stosb
+        mov     $__bss_start, %di       // ES:DI: the zeroed data, a dword at a time (the
+        mov     $__bss_end, %cx         // linker script aligns both ends to 16): under an
+        sub     %di, %cx                // emulator each step of the loop costs a moment on
+        shr     $2, %cx                 // every program start
+        xor     %eax, %eax
+        rep stosl
         mov     %bx, pell_psp_segment
         movzwl  %sp, %esp               // the compiled code addresses the stack through ESP
         xor     %ebp, %ebp

@@ -439,6 +439,10 @@ DosResult<FileLook> host::LookAtListedFile(std::string_view path, const FileIden
   return host::Look(path, &listed);
 }
 
+bool host::ListedFileIsGone(std::string_view path, const FileIdentity& listed) {
+  return NamesNoFile(host::LookAtListedFile(path, listed));
+}
+
 DosResult<void> PinNextDelete(std::string_view path) {
   host::LastLook& last = host::TheLastLook();
   if (!last.valid || last.path != path || host::Held().fd < 0) {

@@ -64,6 +64,7 @@ decltype(dos::TrueName) TrueName;
 decltype(dos::DirectoryIdentity) DirectoryIdentity;
 decltype(dos::LookAtFile) LookAtFile;
 decltype(dos::LookAtListedFile) LookAtListedFile;
+decltype(dos::ListedFileIsGone) ListedFileIsGone;
 
 decltype(dos::StartProcess) StartProcess;
 [[noreturn]] void Terminate(uint8_t return_code);

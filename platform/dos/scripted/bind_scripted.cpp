@@ -144,6 +144,9 @@ DosResult<FileLook> LookAtListedFile(std::string_view path, const FileIdentity& 
   return InFrontOfHost(Service::LookAtFile, path,
                        [&] { return host::LookAtListedFile(path, listed); });
 }
+bool ListedFileIsGone(std::string_view path, const FileIdentity& listed) {
+  return NamesNoFile(LookAtListedFile(path, listed));
+}
 
 void ResetDisk() {
   // A scripted answer can only raise its critical error here; DOS reports nothing back.

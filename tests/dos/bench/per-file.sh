@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Time per moved file under DOSBox, side by side with the pieces of DOSBox's own floor, with
-# hyperfine. Each command is one DOSBox start on a fresh directory of `files` zero-byte files:
-# an empty batch (the cost of the start); PELLAXO (or PELLUXO) moving them; FLOOR, the least a
-# move can cost (per file a create, an EXEC of a program that ends at once, a delete); the
-# stand-in interpreter's own /C DEL of each file from a batch; DOSBox's bare DEL of each file
-# from a batch. Per file = (command - empty start) / files; then the move over the floor.
+# Time per moved file under DOSBox: the move a user's run makes, side by side with DOSBox's own
+# floor and the pieces between, in the same rounds. Each piece is one DOSBox start on a fresh
+# drive C: holding `files` zero-byte files in C:\SRC:
+#   start    an empty batch: the cost of DOSBox's own start, taken off every other piece
+#   move     PELLAXO (or PELLUXO) ..\SRC from C:\DEST, COMSPEC naming the stand-in interpreter
+#   floor    FLOOR: per file a create, an EXEC of a program that ends at once, a delete; the
+#            least a mover that asks an interpreter for each delete can cost
+#   cmddel   the stand-in's /C DEL of each file, one batch line each
+#   cmdexit  the stand-in's /C EXIT, once a file, one batch line each (its load and start)
+#   del      DOSBox's own DEL of each file, one batch line each
+# Each round runs every piece once, the order rotated by one piece from round to round, so that
+# a change of the machine's load falls on all pieces alike. Per file = (piece - the median empty
+# start) / files. Printed: the load average at the start and the end, per piece the least, the
+# median and the greatest time a file over the rounds, and the move over the floor (the median
+# of the rounds' own ratios, and their least and greatest). Every move, floor and delete run is
+# checked to have moved (or deleted) every file.
 #
-#   per-file.sh [-n files] [-r runs] [-u] [-b build-dos] [-t tools-dir]
+#   per-file.sh [-n files] [-r rounds] [-u] [-b build-dos] [-t tools-dir]
 #
 # -u measures PELLUXO with PELLNDOS.COM instead of PELLAXO with PELLCMD.COM.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 files=1200
-runs=3
+rounds=5
 program=PELLAXO.EXE
 interpreter=PELLCMD.COM
 build=$here/../../../build-dos
@@ -20,68 +30,105 @@ tools=$here/../../../build/tests/dos/tools
 while getopts "n:r:ub:t:" option; do
   case $option in
     n) files=$OPTARG ;;
-    r) runs=$OPTARG ;;
+    r) rounds=$OPTARG ;;
     u) program=PELLUXO.EXE; interpreter=PELLNDOS.COM ;;
     b) build=$OPTARG ;;
     t) tools=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
-command -v hyperfine >/dev/null || { echo "$0: hyperfine is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/d"
-cp "$build/$program" "$build/$interpreter" "$tools"/*.COM "$work/d/"
+cp "$build/$program" "$build/$interpreter" "$tools"/FLOOR.COM "$tools"/EXITWITH.COM "$work/d/"
 runner=$here/../run_dosbox.sh
+pieces=(start move floor cmddel cmdexit del)
 
-# One batch per command; prepare.sh gives each run a fresh C: with the files.
-for kind in start move floor cmddel del; do
+for piece in "${pieces[@]}"; do
   {
     printf '@ECHO OFF\r\n'
-    case $kind in
+    case $piece in
       move) printf 'SET COMSPEC=D:\\%s\r\nCD DEST\r\nD:\\%s ..\\SRC > ..\\OUT.TXT\r\nCD \\\r\n' \
               "$interpreter" "$program" ;;
       floor) printf 'CD DEST\r\nD:\\FLOOR %s\r\nCD \\\r\n' "$files" ;;
       cmddel) for i in $(seq 1 "$files"); do
                 printf 'D:\\%s /C DEL SRC\\Z%05d.TXT\r\n' "$interpreter" "$i"
               done ;;
+      cmdexit) for i in $(seq 1 "$files"); do printf 'D:\\%s /C EXIT\r\n' "$interpreter"; done ;;
       del) for i in $(seq 1 "$files"); do printf 'DEL SRC\\Z%05d.TXT\r\n' "$i"; done ;;
     esac
-  } > "$work/$kind.bat"
+  } > "$work/$piece.bat"
 done
-cat > "$work/prepare.sh" <<PREPARE
-#!/bin/sh
-set -e
-rm -rf "$work/c"
-mkdir -p "$work/c/SRC" "$work/c/DEST"
-cd "$work/c/SRC"
-seq -f 'Z%05g.TXT' 1 $files | xargs touch
-cp "$work/\$1.bat" "$work/c/RUN.BAT"
-PREPARE
-chmod +x "$work/prepare.sh"
 
-hyperfine --runs "$runs" --export-csv "$work/times.csv" \
-  --command-name "DOSBox start with an empty batch" --prepare "$work/prepare.sh start" \
-  "$runner -t 280 -d $work/d $work/c" \
-  --command-name "$program moving $files files" --prepare "$work/prepare.sh move" \
-  "$runner -t 280 -d $work/d $work/c" \
-  --command-name "FLOOR (create; EXEC a no-op; delete)" --prepare "$work/prepare.sh floor" \
-  "$runner -t 280 -d $work/d $work/c" \
-  --command-name "$interpreter /C DEL of each file" --prepare "$work/prepare.sh cmddel" \
-  "$runner -t 280 -d $work/d $work/c" \
-  --command-name "DOSBox DEL of each of the $files files" --prepare "$work/prepare.sh del" \
-  "$runner -t 280 -d $work/d $work/c"
+# A fresh C: with the files and the piece's batch.
+prepare() {
+  rm -rf "$work/c"
+  mkdir -p "$work/c/SRC" "$work/c/DEST"
+  (cd "$work/c/SRC" && seq -f 'Z%05g.TXT' 1 "$files" | xargs touch)
+  cp "$work/$1.bat" "$work/c/RUN.BAT"
+}
 
-# One more move, to show that the files were moved and not just looked at.
-"$work/prepare.sh" move
-"$runner" -t 280 -d "$work/d" "$work/c"
-echo "a move left $(ls "$work/c/DEST" | wc -l) files in DEST and $(ls "$work/c/SRC" | wc -l) in SRC"
-# One floor run, to show that it moved the files too.
-"$work/prepare.sh" floor
-"$runner" -t 280 -d "$work/d" "$work/c"
-echo "FLOOR left $(ls "$work/c/DEST" | wc -l) files in DEST and $(ls "$work/c/SRC" | wc -l) in SRC"
-awk -F, -v files="$files" 'NR == 2 { start = $2 }
-  NR > 2 { per[NR] = ($2 - start) * 1000 / files
-           printf "%-45s %8.2f ms a file\n", $1, per[NR] }
-  END { printf "%-45s %8.2f\n", "the move over the floor", per[3] / per[4] }' "$work/times.csv"
+# What the piece must have left: every file moved to DEST, or deleted.
+check() {
+  local in_source in_dest
+  in_source=$(find "$work/c/SRC" -type f | wc -l)
+  in_dest=$(find "$work/c/DEST" -type f | wc -l)
+  case $1 in
+    move | floor) [ "$in_source" -eq 0 ] && [ "$in_dest" -eq "$files" ] ;;
+    cmddel | del) [ "$in_source" -eq 0 ] ;;
+    *) true ;;
+  esac || { echo "$0: $1 left $in_source files in SRC and $in_dest in DEST" >&2; exit 1; }
+}
+
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$program with $interpreter, $files files, $rounds rounds"
+: > "$work/times"
+for round in $(seq 1 "$rounds"); do
+  for k in "${!pieces[@]}"; do
+    piece=${pieces[$(((k + round - 1) % ${#pieces[@]}))]}
+    prepare "$piece"
+    started=$(date +%s%N)
+    "$runner" -t 280 -d "$work/d" "$work/c" > "$work/log" 2>&1 ||
+      { cat "$work/log" >&2; echo "$0: DOSBox did not finish $piece" >&2; exit 1; }
+    ended=$(date +%s%N)
+    check "$piece"
+    echo "$round $piece $(((ended - started) / 1000))" >> "$work/times"
+  done
+done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Times in microseconds; the figures in milliseconds a file.
+awk -v files="$files" -v interpreter="$interpreter" -v program="$program" '
+  function median(list, n,    sorted, i, j, t) {
+    for (i = 1; i <= n; i++) sorted[i] = list[i]
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+        t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
+      }
+    least = sorted[1]; most = sorted[n]
+    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+  }
+  { time[$2, $1] = $3; count[$2] = $1 > count[$2] ? $1 : count[$2] }
+  END {
+    n = count["start"]
+    for (r = 1; r <= n; r++) starts[r] = time["start", r]
+    start = median(starts, n)
+    printf "%-40s %8.0f ms (least %.0f, greatest %.0f)\n", "DOSBox start with an empty batch",
+      start / 1000, least / 1000, most / 1000
+    name["move"] = program " moving the files"
+    name["floor"] = "FLOOR (create; EXEC a no-op; delete)"
+    name["cmddel"] = interpreter " /C DEL of each file"
+    name["cmdexit"] = interpreter " /C EXIT, once a file"
+    name["del"] = "DOSBox DEL of each file"
+    printf "%-40s %8s %8s %8s   (ms a file)\n", "", "least", "median", "greatest"
+    split("move floor cmddel cmdexit del", order, " ")
+    for (p = 1; p <= 5; p++) {
+      for (r = 1; r <= n; r++) each[r] = (time[order[p], r] - start) / files / 1000
+      m = median(each, n)
+      printf "%-40s %8.2f %8.2f %8.2f\n", name[order[p]], least, m, most
+    }
+    for (r = 1; r <= n; r++) ratio[r] = (time["move", r] - start) / (time["floor", r] - start)
+    m = median(ratio, n)
+    printf "%-40s %8.2f %8.2f %8.2f\n", "the move over the floor (per round)", least, m, most
+  }' "$work/times"

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Instructions run under DOSBox, counted: unlike the times of per-file.sh they do not depend on
+# the machine's load. Builds a counting DOS build of this source tree (PELL_DOS_STEP_COUNT: the
+# start code sets the trap flag) in a scratch directory, assembles STEPS (steps.S), and counts in
+# one DOSBox start the stand-in interpreter's /C EXIT, its /C DEL of one file, its DIR of n and
+# of 2n files, and the move of n and of 2n files. Printed: /C EXIT, /C DEL, DIR a listed entry
+# and the move a moved file (each a difference of the two sizes over n, so that what a run costs
+# once falls out). A rep-prefixed instruction counts once for each step of its loop.
+#
+#   instructions.sh [-n files] [-u] [-j jobs] [-s source-tree]
+#
+# -u counts PELLUXO with PELLNDOS.COM instead of PELLAXO with PELLCMD.COM; -s builds another
+# source tree (such as an older commit's, whose start code was given the trap flag by hand).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_tree=$(cd "$here/../../.." && pwd)
+files=40
+program=PELLAXO.EXE
+interpreter=PELLCMD.COM
+jobs=4
+while getopts "n:uj:s:" option; do
+  case $option in
+    n) files=$OPTARG ;;
+    u) program=PELLUXO.EXE; interpreter=PELLNDOS.COM ;;
+    j) jobs=$OPTARG ;;
+    s) source_tree=$(cd "$OPTARG" && pwd) ;;
+    *) exit 2 ;;
+  esac
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake -S "$source_tree" -B "$work/build-dos" -DCMAKE_TOOLCHAIN_FILE="$source_tree/cmake/dos.cmake" \
+  -DPELL_DOS_STEP_COUNT=ON > "$work/configure.log"
+cmake --build "$work/build-dos" -j"$jobs" > "$work/build.log"
+mkdir -p "$work/d" "$work/c/ONE" "$work/c/DEST1" "$work/c/DEST2"
+cp "$work/build-dos/$program" "$work/build-dos/$interpreter" "$work/d/"
+tools=$here/../tools  # STEPS is made as the test tools are, from their frame
+as --32 --fatal-warnings -I "$tools" -o "$work/steps.o" "$here/steps.S"
+ld -m elf_i386 --fatal-warnings -T "$tools/tool.ld" -o "$work/d/STEPS.COM" "$work/steps.o"
+touch "$work/c/ONE/Z.TXT"
+for size in 1 2; do
+  mkdir -p "$work/c/SRC$size"
+  (cd "$work/c/SRC$size" && seq -f 'Z%05g.TXT' 1 $((size * files)) | xargs touch)
+done
+{
+  printf '@ECHO OFF\r\nSET COMSPEC=D:\\%s\r\n' "$interpreter"
+  printf 'D:\\STEPS D:\\%s /C EXIT > C:\\S1.TXT\r\n' "$interpreter"
+  printf 'D:\\STEPS D:\\%s /C DEL C:\\ONE\\Z.TXT > C:\\S2.TXT\r\n' "$interpreter"
+  printf 'D:\\STEPS D:\\%s /C DIR C:\\SRC1 > C:\\S3.TXT\r\n' "$interpreter"
+  printf 'D:\\STEPS D:\\%s /C DIR C:\\SRC2 > C:\\S4.TXT\r\n' "$interpreter"
+  printf 'CD \\DEST1\r\nD:\\STEPS D:\\%s C:\\SRC1 > C:\\S5.TXT\r\n' "$program"
+  printf 'CD \\DEST2\r\nD:\\STEPS D:\\%s C:\\SRC2 > C:\\S6.TXT\r\nCD \\\r\n' "$program"
+} > "$work/c/RUN.BAT"
+"$here/../run_dosbox.sh" -t 280 -d "$work/d" "$work/c" > "$work/dosbox.log" 2>&1
+
+# The count is the last line of each output.
+count() { tr -d '\r' < "$work/c/S$1.TXT" | tail -n 1; }
+for i in 1 2 3 4 5 6; do
+  [[ $(count "$i") =~ ^[0-9]+$ ]] || { echo "$0: no count in S$i.TXT" >&2; exit 1; }
+done
+[ ! -e "$work/c/ONE/Z.TXT" ] || { echo "$0: /C DEL left its file" >&2; exit 1; }
+for size in 1 2; do
+  moved=$(find "$work/c/DEST$size" -name 'Z*.TXT' | wc -l)
+  [ "$moved" -eq $((size * files)) ] || { echo "$0: a move left $moved files" >&2; exit 1; }
+done
+echo "$program with $interpreter, $files and $((2 * files)) files; instructions:"
+printf '%-34s %9d\n' "$interpreter /C EXIT" "$(count 1)"
+printf '%-34s %9d\n' "$interpreter /C DEL of one file" "$(count 2)"
+printf '%-34s %9d\n' "$interpreter DIR, a listed entry" $((($(count 4) - $(count 3)) / files))
+printf '%-34s %9d\n' "$program, a moved file" $((($(count 6) - $(count 5)) / files))

@@ -1,0 +1,78 @@
+# STEPS program [tail]: runs the program (the whole path, with its extension) with the given
+# tail and writes how many instructions ran while the trap flag was set, as a decimal number
+# and a line end, to standard output. The programs of a counting build (PELL_DOS_STEP_COUNT)
+# set the trap flag at their start; each instruction then enters int 01h, which STEPS holds
+# while the program runs, its children included. A rep-prefixed instruction counts once for
+# each step of its loop, as an emulator's cycles do. For tests/dos/bench/instructions.sh.
+        .include "frame.inc"
+        ToolStart
+        mov     $stack_top, %sp
+        FirstWord                       # SI: the program, DI: past its end
+        mov     %si, program
+        movb    $' ', child_tail + 1    # the child's tail: a blank, the rest of ours, CR
+        mov     $child_tail + 2, %bx
+        mov     %di, %si
+1:      mov     (%si), %al
+        cmp     $0x0d, %al
+        je      2f
+        mov     %al, (%bx)
+        inc     %si
+        inc     %bx
+        jmp     1b
+2:      movb    $0x0d, (%bx)
+        sub     $child_tail + 1, %bx
+        mov     %bl, child_tail
+        mov     $0x3501, %ax            # 35h get vector: AL number; ES:BX the entry
+        int     $0x21
+        mov     %bx, old_step
+        mov     %es, old_step + 2
+        push    %cs
+        pop     %es
+        mov     $0x2501, %ax            # 25h set vector: AL number, DS:DX entry
+        mov     $on_step, %dx
+        int     $0x21
+        mov     program, %dx
+        mov     $parameters, %bx
+        RunChild
+        mov     $0x2501, %ax            # int 01h given back
+        lds     %cs:old_step, %dx
+        int     $0x21
+        push    %cs
+        pop     %ds
+        # The count in decimal, from the last digit down.
+        movl    count, %eax
+        mov     $digits_end, %di
+        movl    $10, %ecx
+3:      xorl    %edx, %edx
+        divl    %ecx
+        add     $'0', %dl
+        dec     %di
+        mov     %dl, (%di)
+        testl   %eax, %eax
+        jnz     3b
+        mov     %di, %dx
+        mov     $0x09, %ah              # 09h write string: DS:DX, ended by '$'
+        int     $0x21
+        jmp     Exit
+
+on_step:
+        addl    $1, %cs:count
+        iret
+
+        ToolEnd "STEPS program [tail]"
+count:  .long   0
+old_step:
+        .word   0, 0
+program:
+        .word   0
+digits: .skip   12
+digits_end:
+        .ascii  "\r\n$"
+parameters:
+        ExecParameters child_tail
+child_tail:
+        .skip   130
+        .bss
+        .skip   512
+stack_top:
+end_of_kept:
