@@ -337,7 +337,8 @@ ComponentMatch MatchUsable(const std::string& directory, const struct stat& iden
     return match;
   }
   match.host_name = std::move(entries.front().name);
-  match.status = entries.front().status;
+  match.entry = entries.front().status;
+  match.status = match.entry;
   // A name that is there but is no file or directory (a dangling link, a pipe) names nothing, and
   // no new entry can be made under it either.
   bool followed = !S_ISLNK(match.status.st_mode) ||
@@ -364,7 +365,10 @@ ResolvedPath FinalComponentAnswer(const Walk& walk, const ComponentMatch& match)
   resolved.host_path = JoinHost(walk.directory, match.host_name);
   resolved.exists = match.kind == ComponentMatch::Kind::Found;
   resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
-  if (resolved.exists) resolved.status = match.status;
+  if (resolved.exists) {
+    resolved.status = match.status;
+    resolved.entry = match.entry;
+  }
   resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
   resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
   resolved.parent = walk.identity;
