@@ -43,8 +43,9 @@ struct Command {
   std::string environment;                      // the block its EXEC hands on
   std::string text;                             // for an interpreter, the text after "/C "
   std::optional<pell::ListingDialect> deletes;  // a delete of the source's file, handed over
-  std::vector<double> times;                    // seconds, every counted start
-  std::vector<double> ratios;                   // its round's median against the no-op's
+  bool unlinks_first = false;  // the source's file unlinked by this process, then the start
+  std::vector<double> times;   // seconds, every counted start
+  std::vector<double> ratios;  // its round's median against the no-op's
 };
 
 Command Named(std::string label, std::string program, std::string environment, std::string text,
@@ -108,10 +109,12 @@ std::string DeleteText(pell::ListingDialect dialect, const Source& source) {
 
 // One start; for a delete, the file made again and handed over first, and found gone after.
 double Start(const Command& command, const Source& source) {
-  if (command.deletes) {
+  if (command.deletes || command.unlinks_first) {
     int made = open(source.host_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (made < 0) Fail("cannot make " + source.host_file);
     close(made);
+  }
+  if (command.deletes) {
     std::string path = source.target + std::string(kFileName);
     if (!dos::LookAtListedFile(path, source.identity) || !dos::PinNextDelete(path)) {
       Fail("the look before the delete of " + path + " failed");
@@ -123,6 +126,7 @@ double Start(const Command& command, const Source& source) {
   parameters.command_tail = tail;
   timespec began, ended;
   clock_gettime(CLOCK_MONOTONIC, &began);
+  if (command.unlinks_first && unlink(source.host_file.c_str()) != 0) Fail("cannot unlink");
   dos::DosResult<void> ran = dos::Exec(command.program, parameters);
   clock_gettime(CLOCK_MONOTONIC, &ended);
   if (!ran) Fail("cannot start " + command.program);
@@ -177,6 +181,11 @@ int main(int argc, char** argv) {
   const std::string noop = argv[4], command_com = argv[5], ndos_com = argv[6];
   std::vector<Command> commands;
   commands.push_back(Named("static no-op, assembly", DosPath(noop), BlockNaming(command_com), ""));
+  // The floor's delete of a file: its unlink, and the start of the no-op that stands for the
+  // interpreter.
+  commands.push_back(Named("unlink and static no-op (the floor's delete)", DosPath(noop),
+                           BlockNaming(command_com), ""));
+  commands.back().unlinks_first = true;
   for (int extra = 7; extra < argc; ++extra) {
     std::string name = argv[extra];
     commands.push_back(Named("static no-op, " + name.substr(name.rfind('/') + 1), DosPath(name),
@@ -188,6 +197,8 @@ int main(int argc, char** argv) {
   commands.push_back(Named("pelluxo's DEL of a file (ndos.com)", DosPath(ndos_com),
                            BlockNaming(ndos_com), DeleteText(pell::ListingDialect::Ndos, source),
                            pell::ListingDialect::Ndos));
+  commands.push_back(Named("command.com /C REM, its start and end alone", DosPath(command_com),
+                           BlockNaming(command_com), "REM"));
   commands.push_back(Named("command.com /C DEL NOSUCH.FIL", DosPath(command_com),
                            BlockNaming(command_com), "DEL NOSUCH.FIL"));
 

@@ -15,6 +15,8 @@
 #     handed over to the interpreter as the delete phase hands it (the look at the listed file
 #     and the pin of the delete come first, outside the timing, as does making the file again);
 #     each start must have deleted it;
+#   - the unlink of the file and then the no-op's start: the floor's delete of a file;
+#   - `REM`, the interpreter's start and end with nothing to do;
 #   - `DEL NOSUCH.FIL`, the same interpreter's start with no file to look at and nothing handed
 #     over.
 # Every command starts RUNS (default 2000) times in all, spread over 15 rounds; in each round
