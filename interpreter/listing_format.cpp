@@ -2,6 +2,7 @@
 
 #include "interpreter/text.h"
 #include "platform/dos/files.h"
+#include "platform/dos/search.h"
 
 namespace interp {
 namespace {

@@ -224,20 +224,19 @@ DosResult<FileLook> Look(std::string_view path, const FileIdentity* listed) {
                             ? host.directory.substr(0, host.directory.size() - 1)
                             : host.directory);
   std::string name(host.last);
-  // A listed file is looked at through its directory held open, so that the answer is that
-  // directory's even if its path names another one by now.
-  int at = AT_FDCWD;
-  std::string asked = resolved->host_path;
+  // A listed file is looked at again through its directory held open, so that the answer is that
+  // directory's even if its path names another one by now. Any other file is as the walk that
+  // found it has just asked the file system.
+  struct stat entry = resolved->entry;
+  std::optional<struct stat> target = resolved->status;
   if (listed != nullptr) {
-    at = HoldDirectory(directory, resolved->parent);
+    int at = HoldDirectory(directory, resolved->parent);
     if (at < 0) return Fail(DosError::PathNotFound);
-    asked = name;
+    if (!FreshStatusAt(at, name.c_str(), Links::NotFollowed, entry)) {
+      return Fail(ErrorForErrno(errno));
+    }
+    target = TargetOf(at, name.c_str(), entry);
   }
-  struct stat entry;
-  if (!FreshStatusAt(at, asked.c_str(), Links::NotFollowed, entry)) {
-    return Fail(ErrorForErrno(errno));
-  }
-  std::optional<struct stat> target = TargetOf(at, asked.c_str(), entry);
   if (!target || !IsDosKind(*target) || S_ISDIR(target->st_mode)) {
     return Fail(DosError::FileNotFound);
   }

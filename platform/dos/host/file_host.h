@@ -67,6 +67,7 @@ struct ComponentMatch {
   Kind kind = Kind::Missing;
   std::string host_name;  // Found, Occupied: the entry; Missing: the name a new entry gets
   struct stat status {};  // Found: the entry, links followed
+  struct stat entry {};   // Found, Occupied: the entry itself, a link not followed
 };
 // `identity` is the directory's own status.
 ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,

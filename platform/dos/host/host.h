@@ -26,6 +26,7 @@ struct ResolvedPath {
   // link, a pipe): it names nothing, and nothing may be created there either.
   bool occupied = false;
   struct stat status {};  // an entry that exists: its status, links followed
+  struct stat entry {};   // an entry that exists: the entry itself, a link not followed
   struct stat parent {};  // a path with a final component: the directory it was looked up in
 };
 

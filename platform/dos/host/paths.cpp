@@ -96,22 +96,31 @@ std::vector<Entry> ScanForKey(const std::string& directory, std::string_view key
   return found;
 }
 
-// Every entry that equals `key` ignoring case: the two plain spellings looked at directly, the
-// unusual ones from the directory's index, or, without an index, one read of the directory.
-// Two lookups that both succeed do not make two entries: on a file system that ignores case
-// (FAT, a case-folding directory) every spelling of one entry is found, each perhaps with an
-// inode number of its own. Only the directory's own entries can tell twins, so then they are read.
-std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct stat& identity,
-                                  std::string_view key) {
+// Every entry that equals `key` ignoring case, by the directory's index: the two plain spellings
+// looked at directly, the unusual ones as the index knows them. nullopt without an index, and
+// where more than one spelling answered: on a file system that ignores case (FAT, a
+// case-folding directory) every spelling of one entry is found, each perhaps with an inode
+// number of its own, and only the directory's own entries can tell twins.
+std::optional<std::vector<Entry>> IndexedEntriesEqualTo(const std::string& directory,
+                                                        const struct stat& identity,
+                                                        std::string_view key) {
   std::optional<std::vector<std::string>> unusual = UnusualSpellings(directory, identity, key);
-  if (!unusual) return ScanForKey(directory, key);
+  if (!unusual) return std::nullopt;
   std::vector<Entry> found;
   std::string lower = LowerAscii(key);
   LookAt(directory, std::string(key), found);
   if (lower != key) LookAt(directory, std::move(lower), found);
   for (std::string& name : *unusual) LookAt(directory, std::move(name), found);
-  if (found.size() > 1) return ScanForKey(directory, key);
+  if (found.size() > 1) return std::nullopt;
   return found;
+}
+
+// Every entry that equals `key` ignoring case: by the index where it answers, else by one read
+// of the directory.
+std::vector<Entry> EntriesEqualTo(const std::string& directory, const struct stat& identity,
+                                  std::string_view key) {
+  std::optional<std::vector<Entry>> indexed = IndexedEntriesEqualTo(directory, identity, key);
+  return indexed ? std::move(*indexed) : ScanForKey(directory, key);
 }
 
 // The host directory a walk starts in. The working directory is asked for with a buffer of the
@@ -148,18 +157,30 @@ bool IsUnusableName(std::string_view normal_name) {
          normal_name == "." || normal_name == "..";
 }
 
+// A path component as written, and its normal form: worked out once, for every question a walk
+// asks of the component.
+struct Component {
+  std::string_view written;
+  std::string normal;
+};
+
+Component ComponentOf(std::string_view written) {
+  return Component{written, NormalForm(written)};
+}
+
 // "." and ".." are steps of a walk, never names of entries, also padded (". ", ".. ", " .."). A
 // padded one whose text as written is itself a host entry (a directory called ".. ") could mean
 // that entry as well as the step, so it means neither, as any padded name would.
 enum class Step { None, Here, Up, Ambiguous };
 
-Step StepOf(const std::string& directory, std::string_view component) {
-  bool here = component.substr(0, component.find_last_not_of(' ') + 1) == ".";
-  if (!here && NormalForm(component) != "..") return Step::None;
+Step StepOf(const std::string& directory, const Component& component) {
+  std::string_view written = component.written;
+  bool here = written.substr(0, written.find_last_not_of(' ') + 1) == ".";
+  if (!here && component.normal != "..") return Step::None;
   Step step = here ? Step::Here : Step::Up;
-  if (component == "." || component == "..") return step;
+  if (written == "." || written == "..") return step;
   struct stat status;
-  return FreshStatus(JoinHost(directory, component), false, status) ? Step::Ambiguous : step;
+  return FreshStatus(JoinHost(directory, written), false, status) ? Step::Ambiguous : step;
 }
 
 ResolvedPath DeviceAnswer(DeviceKind device) {
@@ -294,30 +315,30 @@ bool IsVisibleName(std::string_view host_name) {
          DeviceForName(host_name) == DeviceKind::None;
 }
 
-ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
-                              std::string_view component) {
+namespace {
+
+ComponentMatch MatchUsable(const std::string& directory, const struct stat& identity,
+                           const Component& component) {
   ComponentMatch match;
-  std::string normal = NormalForm(component);
-  if (IsUnusableName(normal)) return match;
-  std::string key = UpperAscii(normal);
-  std::vector<Entry> entries = EntriesEqualTo(directory, identity, key);
+  std::vector<Entry> entries = EntriesEqualTo(directory, identity, UpperAscii(component.normal));
   if (entries.size() > 1) {
     match.kind = ComponentMatch::Kind::Ambiguous;
     return match;
   }
   // Padding belongs to the text: "DATA." is "DATA", but where the host also holds an entry spelled
   // as the text stands ("data."), the text could mean either, and so it means neither.
-  if (normal.size() != component.size() &&
-      NamesAnEntryAsWritten(directory, identity, component, normal)) {
+  if (component.normal.size() != component.written.size() &&
+      NamesAnEntryAsWritten(directory, identity, component.written, component.normal)) {
     match.kind = ComponentMatch::Kind::Ambiguous;
     return match;
   }
   if (entries.empty()) {
-    match.host_name = std::move(normal);  // the name a new entry gets
+    match.host_name = component.normal;  // the name a new entry gets
     return match;
   }
   match.host_name = std::move(entries.front().name);
-  match.status = entries.front().status;
+  match.entry = entries.front().status;
+  match.status = match.entry;
   // A name that is there but is no file or directory (a dangling link, a pipe) names nothing, and
   // no new entry can be made under it either.
   bool followed = !S_ISLNK(match.status.st_mode) ||
@@ -325,6 +346,15 @@ ComponentMatch MatchComponent(const std::string& directory, const struct stat& i
   match.kind = followed && IsDosKind(match.status) ? ComponentMatch::Kind::Found
                                                    : ComponentMatch::Kind::Occupied;
   return match;
+}
+
+}  // namespace
+
+ComponentMatch MatchComponent(const std::string& directory, const struct stat& identity,
+                              std::string_view component) {
+  Component named = ComponentOf(component);
+  if (IsUnusableName(named.normal)) return ComponentMatch{};
+  return MatchUsable(directory, identity, named);
 }
 
 namespace {
@@ -335,68 +365,102 @@ ResolvedPath FinalComponentAnswer(const Walk& walk, const ComponentMatch& match)
   resolved.host_path = JoinHost(walk.directory, match.host_name);
   resolved.exists = match.kind == ComponentMatch::Kind::Found;
   resolved.is_directory = resolved.exists && S_ISDIR(match.status.st_mode);
-  if (resolved.exists) resolved.status = match.status;
+  if (resolved.exists) {
+    resolved.status = match.status;
+    resolved.entry = match.entry;
+  }
   resolved.ambiguous = match.kind == ComponentMatch::Kind::Ambiguous;
   resolved.occupied = match.kind == ComponentMatch::Kind::Occupied;
   resolved.parent = walk.identity;
   return resolved;
 }
 
-// The walk from the host directory `start` through every component, or from the directory a
-// remembered walk of the same components reached. For a path with a final component, `parent`,
-// when given, receives the walk to the directory it was looked up in, with that directory among
-// the consulted and `started_at`, the clock at the start of the lookup.
+// What one component did to a walk: a step taken ("." or ".."), a name to look up, a component
+// that names nothing (an ambiguous step, an unusable name), or a directory on the way lost.
+enum class Stepped { Taken, Name, NamesNothing, Lost };
+
+Stepped TakeStep(Walk& walk, const Component& component) {
+  Step step = StepOf(walk.directory, component);
+  if (step == Step::Ambiguous) return Stepped::NamesNothing;
+  // A padded step looked at the directory's entries: a remembered walk depends on them.
+  if (step != Step::None && component.written != "." && component.written != "..") {
+    walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+  }
+  if (step == Step::Here) return Stepped::Taken;
+  if (step == Step::Up) {
+    walk.directory = ParentOf(walk.directory);
+    return stat(walk.directory.c_str(), &walk.identity) == 0 ? Stepped::Taken : Stepped::Lost;
+  }
+  return IsUnusableName(component.normal) ? Stepped::NamesNothing : Stepped::Name;
+}
+
+// Into the directory that a component before the last names; false where it names none.
+bool Descend(Walk& walk, const Component& component) {
+  ComponentMatch match = MatchUsable(walk.directory, walk.identity, component);
+  if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) return false;
+  walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+  walk.directory = JoinHost(walk.directory, match.host_name);
+  walk.identity = match.status;
+  return true;
+}
+
+// Where a walk to remember once it reaches the last component's directory began, and the
+// components it went through.
+struct WalkToRemember {
+  const std::string& start;
+  std::string_view prefix;
+};
+
+// The walk from `walk` through the components from `first` on, each component's normal form
+// worked out once. For a path with a final component, `parent`, when given, receives the walk to
+// the directory it was looked up in, with that directory among the consulted and `started_at`,
+// the clock at the start of the lookup.
+DosResult<ResolvedPath> WalkFrom(Walk walk, const std::vector<std::string_view>& components,
+                                 size_t first, const WalkToRemember* remember, Walk* parent,
+                                 uint64_t started_at) {
+  for (size_t i = first; i < components.size(); ++i) {
+    const Component component = ComponentOf(components[i]);
+    bool last = i + 1 == components.size();
+    if (remember != nullptr && last) RememberWalk(remember->start, remember->prefix, walk);
+    Stepped stepped = TakeStep(walk, component);
+    if (stepped == Stepped::Lost) return DosError::PathNotFound;
+    if (stepped == Stepped::NamesNothing) {
+      return last ? DosError::FileNotFound : DosError::PathNotFound;
+    }
+    if (stepped == Stepped::Taken) continue;
+    if (!last) {
+      if (!Descend(walk, component)) return DosError::PathNotFound;
+      continue;
+    }
+    ComponentMatch match = MatchUsable(walk.directory, walk.identity, component);
+    if (parent != nullptr) {
+      *parent = walk;
+      parent->consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
+      parent->walked_at = started_at;
+    }
+    return FinalComponentAnswer(walk, match);
+  }
+  return DirectoryAnswer(walk.directory, walk.identity);
+}
+
+// The walk from the host directory `start` through every component, or, where a remembered walk
+// of the same components before the last is still the answer, from the directory it reached.
+// A walk from `start` through more than one component is remembered.
 DosResult<ResolvedPath> WalkComponents(const std::string& start,
                                        const std::vector<std::string_view>& components,
                                        Walk* parent, uint64_t started_at) {
-  Walk walk;
-  size_t first = 0;
   std::string prefix = PrefixKey(components);
-  const Walk* remembered = components.size() > 1 ? RememberedWalk(start, prefix) : nullptr;
-  if (remembered) {
-    walk = *remembered;
-    first = components.size() - 1;
-  } else {
-    walk.directory = start;
-    if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
+  if (components.size() > 1) {
+    if (const Walk* remembered = RememberedWalk(start, prefix)) {
+      return WalkFrom(*remembered, components, components.size() - 1, nullptr, parent, started_at);
+    }
   }
-  bool remember = first == 0 && components.size() > 1;
-  for (size_t i = first; i < components.size(); ++i) {
-    std::string_view component = components[i];
-    bool last = i + 1 == components.size();
-    if (remember && last) RememberWalk(start, prefix, walk);
-    Step step = StepOf(walk.directory, component);
-    if (step == Step::Ambiguous) return last ? DosError::FileNotFound : DosError::PathNotFound;
-    // A padded step looked at the directory's entries: a remembered walk depends on them.
-    if (step != Step::None && component != "." && component != "..") {
-      walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
-    }
-    if (step == Step::Here) continue;
-    if (step == Step::Up) {
-      walk.directory = ParentOf(walk.directory);
-      if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
-      continue;
-    }
-    if (IsUnusableName(NormalForm(component))) {
-      return last ? DosError::FileNotFound : DosError::PathNotFound;
-    }
-    ComponentMatch match = MatchComponent(walk.directory, walk.identity, component);
-    if (last) {
-      if (parent != nullptr) {
-        *parent = walk;
-        parent->consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
-        parent->walked_at = started_at;
-      }
-      return FinalComponentAnswer(walk, match);
-    }
-    if (match.kind != ComponentMatch::Kind::Found || !S_ISDIR(match.status.st_mode)) {
-      return DosError::PathNotFound;
-    }
-    walk.consulted.push_back({walk.identity.st_dev, walk.identity.st_ino});
-    walk.directory = JoinHost(walk.directory, match.host_name);
-    walk.identity = match.status;
-  }
-  return DirectoryAnswer(walk.directory, walk.identity);
+  Walk walk;
+  walk.directory = start;
+  if (stat(walk.directory.c_str(), &walk.identity) != 0) return DosError::PathNotFound;
+  WalkToRemember remember{start, prefix};
+  return WalkFrom(std::move(walk), components, 0, components.size() > 1 ? &remember : nullptr,
+                  parent, started_at);
 }
 
 // Resolve, handing the walk to the final component's directory to `parent` when given.
@@ -437,36 +501,49 @@ bool MapsBack(std::string_view dos_path, const struct stat& expected) {
          resolved->status.st_ino == expected.st_ino;
 }
 
+namespace {
+
+// The remembered answer for a rooted path, while it is the one a fresh walk would give.
+std::optional<NamedEntry> RememberedEntryOf(std::string_view dos_path) {
+  std::vector<RememberedName>& names = RememberedNames();
+  RefreshNameIndexes();
+  for (auto name = names.begin(); name != names.end(); ++name) {
+    if (name->dos_path != dos_path) continue;
+    if (!StillTheAnswer(name->parent)) {
+      names.erase(name);
+      return std::nullopt;
+    }
+    std::rotate(names.begin(), name, name + 1);  // most recently used first
+    return names.front().entry;
+  }
+  return std::nullopt;
+}
+
+// Kept only where every directory consulted has an index to hear of a change in it.
+void RememberEntry(std::string_view dos_path, const NamedEntry& entry, Walk parent) {
+  if (parent.consulted.empty()) return;
+  for (const auto& [device, inode] : parent.consulted) {
+    if (!NameIndexChangedAt(device, inode)) return;
+  }
+  std::vector<RememberedName>& names = RememberedNames();
+  if (names.size() == kRememberedEntries) names.pop_back();
+  names.insert(names.begin(), RememberedName{std::string(dos_path), entry, std::move(parent)});
+}
+
+}  // namespace
+
 std::optional<NamedEntry> EntryOf(std::string_view dos_path) {
   std::string_view path = dos_path;
   if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
   bool rooted = !path.empty() && IsPathSeparator(path.front());
-  std::vector<RememberedName>& names = RememberedNames();
   if (rooted) {
-    RefreshNameIndexes();
-    for (auto name = names.begin(); name != names.end(); ++name) {
-      if (name->dos_path != dos_path) continue;
-      if (!StillTheAnswer(name->parent)) {
-        names.erase(name);
-        break;
-      }
-      std::rotate(names.begin(), name, name + 1);  // most recently used first
-      return names.front().entry;
-    }
+    if (std::optional<NamedEntry> remembered = RememberedEntryOf(dos_path)) return remembered;
   }
   Walk parent;
   DosResult<ResolvedPath> resolved = ResolveWalking(dos_path, rooted ? &parent : nullptr);
   if (!resolved || !resolved->exists || resolved->device != DeviceKind::None) return std::nullopt;
   NamedEntry entry{resolved->host_path, resolved->status.st_dev, resolved->status.st_ino};
-  // Kept only where every directory consulted has an index to hear of a change in it.
-  bool checkable = rooted && !parent.consulted.empty();
-  for (const auto& [device, inode] : parent.consulted) {
-    if (!NameIndexChangedAt(device, inode)) checkable = false;
-  }
-  if (checkable) {
-    if (names.size() == kRememberedEntries) names.pop_back();
-    names.insert(names.begin(), RememberedName{std::string(dos_path), entry, std::move(parent)});
-  }
+  if (rooted) RememberEntry(dos_path, entry, std::move(parent));
   return entry;
 }
 

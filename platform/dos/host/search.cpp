@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -120,10 +121,14 @@ bool SameName(const ViewRecord& left, const ViewRecord& right) {
 // The entries of a directory whose DOS names match the pattern, in byte order of the names. An
 // entry with a twin that differs only in case is no DOS name at all: neither twin is listed.
 // Twins fold to the same name, so they match or miss the pattern together, and whether a host
-// name is visible depends on its folded form alone: only visible matching names are held.
-std::vector<ViewRecord> ViewOf(const std::string& directory, const host::FcbName& pattern,
-                               EntryDates dates, DosError& error) {
-  std::vector<ViewRecord> view;
+// name is visible depends on its folded form alone: only visible matching names are held. They
+// are held in pieces of a fixed size: growing never holds the records twice, as a contiguous
+// array that moves to a larger place would, for a moment, at every doubling.
+using View = std::deque<ViewRecord>;
+
+View ViewOf(const std::string& directory, const host::FcbName& pattern, EntryDates dates,
+            DosError& error) {
+  View view;
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) {
     error = DosError::PathNotFound;
@@ -225,7 +230,7 @@ DosResult<void> SearchView(std::string_view pattern, EntryDates dates, FindVisit
     std::optional<host::FcbName> fcb = host::PatternForm(split.last);
     if (!fcb) return host::Fail(DosError::NoMoreFiles);
     DosError error = DosError::None;
-    std::vector<ViewRecord> view = ViewOf(directory->host_path, *fcb, dates, error);
+    View view = ViewOf(directory->host_path, *fcb, dates, error);
     if (error != DosError::None) return host::Fail(error);
     if (view.empty()) return host::Fail(DosError::NoMoreFiles);
     for (const ViewRecord& record : view) visit(EntryOf(record), context);

@@ -3,6 +3,7 @@
 #include "platform/dos/delete_handover.h"
 
 #include "platform/dos/devices.h"
+#include "platform/dos/directory.h"
 #include "platform/dos/files.h"
 
 namespace dos {

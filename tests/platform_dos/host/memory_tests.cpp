@@ -1,11 +1,15 @@
-// The memory arena's answers to 48h, 49h and 4Ah, real and scripted.
+// The memory arena's answers to 48h, 49h and 4Ah, real and scripted, and the bulk storage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/dos/bulk_storage.h"
 #include "platform/dos/extended_error.h"
 #include "platform/dos/host/process_host.h"
+#include "platform/dos/host/services.h"
 #include "platform/dos/memory.h"
 #include "platform/dos/scripted/script.h"
 
@@ -113,3 +117,41 @@ TEST_F(Arena, ScriptedAnswersStandInForTheArena) {
 }
 
 }  // namespace
+
+// The bulk storage keeps what it holds as it grows past pages and moves, and what it grows into
+// reads as zeros, also where a shrink inside a page left bytes behind.
+TEST(BulkStorage, KeepsItsBytesAndGrowsAsZeros) {
+  constexpr uint32_t kLarge = 3 * 4096 + 96;
+  ASSERT_TRUE(dos::ResizeBulkStorage(kLarge));
+  EXPECT_EQ(dos::host::BulkStorageSize(), kLarge);
+  for (uint32_t at = 0; at < kLarge; at += 16) {
+    char bytes[16];
+    std::fill(std::begin(bytes), std::end(bytes), static_cast<char>(at / 16 + 1));
+    dos::WriteBulkStorage(at, bytes, sizeof bytes);
+  }
+  // Many small growths, as a table of names makes them, each a move of the mapping at worst.
+  for (uint32_t size = kLarge; size < 64 * 4096; size += 1024) {
+    ASSERT_TRUE(dos::ResizeBulkStorage(size));
+  }
+  char read[16];
+  for (uint32_t at = 0; at < kLarge; at += 16) {
+    dos::ReadBulkStorage(at, read, sizeof read);
+    ASSERT_EQ(read[0], static_cast<char>(at / 16 + 1)) << at;
+    ASSERT_EQ(read[15], static_cast<char>(at / 16 + 1)) << at;
+  }
+  ASSERT_TRUE(dos::ResizeBulkStorage(4096 + 10));  // inside the second page
+  ASSERT_TRUE(dos::ResizeBulkStorage(kLarge));
+  for (uint32_t at : {uint32_t{4096}, uint32_t{4096 + 16}, uint32_t{2 * 4096}, kLarge - 16}) {
+    dos::ReadBulkStorage(at, read, sizeof read);
+    EXPECT_EQ(read[at == 4096 ? 10 : 0], 0) << at;
+    EXPECT_EQ(read[15], 0) << at;
+  }
+  dos::ReadBulkStorage(4096, read, sizeof read);
+  EXPECT_EQ(read[9], static_cast<char>(4096 / 16 + 1));  // the bytes kept by the shrink
+  ASSERT_TRUE(dos::ResizeBulkStorage(0));
+  EXPECT_EQ(dos::host::BulkStorageSize(), 0u);
+  ASSERT_TRUE(dos::ResizeBulkStorage(100));
+  dos::ReadBulkStorage(84, read, sizeof read);
+  EXPECT_EQ(read[0], 0);
+  ASSERT_TRUE(dos::ResizeBulkStorage(0));
+}
