@@ -62,8 +62,7 @@ void DeleteMatching(std::string_view path, Output& output, User& user) {
     EmitLine(user.console, kAllFilesWarning);
     if (!AskYesNo(user, kAreYouSure)) return;
   }
-  dos::DosResult<std::vector<dos::FindEntry>> matches =
-      dos::FindMatches(pattern, dos::EntryDates::NotWanted);
+  dos::DosResult<std::vector<dos::FindEntry>> matches = dos::FindForDelete(pattern);
   if (!matches) return EmitLine(output, SearchErrorMessage(matches.error()));
   std::string directory(path.substr(0, DirectoryPartLength(path)));
   bool any_file = false;

@@ -2,6 +2,8 @@
 // area.
 #include "platform/dos/search.h"
 
+#include <string_view>
+
 #include "platform/dos/files.h"
 #include "platform/dos/real/interrupt21.h"
 
@@ -27,6 +29,46 @@ void SetTransferArea(FindArea& area) {
   r.ax = 0x1A00;
   r.dx = real::Offset(&area);
   real::Call(r);
+}
+
+// The characters of a name that DOS keeps as written but for the case of its letters.
+bool IsPlainNameCharacter(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  for (char special : std::string_view("!#$%&'()-@^_`{}~")) {
+    if (c == special) return true;
+  }
+  return false;
+}
+
+// Whether `part` is one to `places` plain name characters.
+bool IsPlainPart(std::string_view part, size_t places) {
+  if (part.empty() || part.size() > places) return false;
+  for (char c : part) {
+    if (!IsPlainNameCharacter(c)) return false;
+  }
+  return true;
+}
+
+constexpr size_t kNamePlaces = 8;
+constexpr size_t kExtensionPlaces = 3;
+
+// The last component of `pattern` in upper case when it is a plain 8.3 name: a name of one to
+// eight plain characters, and an extension of one to three after one full stop. Anything else
+// (a wildcard, a trailing full stop or blank, a name DOS would cut, `.` and `..`) is empty.
+std::string PlainLastName(std::string_view pattern) {
+  size_t start = pattern.find_last_of("\\/:");
+  std::string_view last = pattern.substr(start == std::string_view::npos ? 0 : start + 1);
+  size_t dot = last.find('.');
+  bool plain = dot == std::string_view::npos
+                   ? IsPlainPart(last, kNamePlaces)
+                   : IsPlainPart(last.substr(0, dot), kNamePlaces) &&
+                         IsPlainPart(last.substr(dot + 1), kExtensionPlaces);
+  if (!plain) return std::string();
+  std::string upper(last);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
 }
 
 FindEntry EntryOf(const FindArea& area) {
@@ -78,6 +120,24 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
       &entries);
   if (!found) return found.error();
   return entries;
+}
+
+// A plain 8.3 name that 4300h finds is the one entry a search for it would find, with the same
+// attributes, so DEL gets its answer without the search, which under DOSBox reads the whole
+// directory for every word. Whatever 4300h refuses (a missing name or path, a device DOS does
+// not answer it for) is searched, so that every refusal is the search's own.
+DosResult<std::vector<FindEntry>> FindForDelete(std::string_view pattern) {
+  std::string name = PlainLastName(pattern);
+  if (!name.empty()) {
+    DosResult<uint8_t> attributes = GetAttributes(pattern);
+    if (attributes) {
+      FindEntry entry;
+      entry.name = std::move(name);
+      entry.attributes = attributes.value();
+      return std::vector<FindEntry>{entry};
+    }
+  }
+  return FindMatches(pattern, EntryDates::NotWanted);
 }
 
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
