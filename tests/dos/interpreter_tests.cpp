@@ -121,6 +121,8 @@ const std::vector<DelCase>& DelCases() {
       {"DIRECT", "SUB", "File not found\r\n", {}, {"SUB/C.TXT"}},
       {"INSUB", "SUB\\C.TXT", "", {"SUB/C.TXT"}, {"A.TXT"}},
       {"DRIVE", "C:A.TXT", "", {"A.TXT"}, {"B.TXT"}},
+      {"DRVSUB", "C:SUB\\C.TXT", "", {"SUB/C.TXT"}, {"A.TXT"}},
+      {"SLASH", "SUB/C.TXT", "", {"SUB/C.TXT"}, {"A.TXT"}},
       {"NOEXT", "A", "File not found\r\n", {}, {"A.TXT"}},
       {"DOT", "A.TXT.", "File not found\r\n", {}, {"A.TXT"}},
       {"DEVICE", "NUL", "Access denied\r\n", {}, {"A.TXT"}},

@@ -40,30 +40,39 @@ bool IsPlainNameCharacter(char c) {
   return false;
 }
 
-// Whether `part` is one to `places` plain name characters.
-bool IsPlainPart(std::string_view part, size_t places) {
-  if (part.empty() || part.size() > places) return false;
-  for (char c : part) {
-    if (!IsPlainNameCharacter(c)) return false;
-  }
-  return true;
-}
-
 constexpr size_t kNamePlaces = 8;
 constexpr size_t kExtensionPlaces = 3;
 
 // The last component of `pattern` in upper case when it is a plain 8.3 name: a name of one to
 // eight plain characters, and an extension of one to three after one full stop. Anything else
-// (a wildcard, a trailing full stop or blank, a name DOS would cut, `.` and `..`) is empty.
+// (a wildcard, a trailing full stop or blank, a name DOS would cut, `.` and `..`) is empty. The
+// last component starts after the last `\` or `/`, or after a drive "X:" with no separator.
 std::string PlainLastName(std::string_view pattern) {
-  size_t start = pattern.find_last_of("\\/:");
-  std::string_view last = pattern.substr(start == std::string_view::npos ? 0 : start + 1);
-  size_t dot = last.find('.');
-  bool plain = dot == std::string_view::npos
-                   ? IsPlainPart(last, kNamePlaces)
-                   : IsPlainPart(last.substr(0, dot), kNamePlaces) &&
-                         IsPlainPart(last.substr(dot + 1), kExtensionPlaces);
-  if (!plain) return std::string();
+  size_t start = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+  for (size_t i = pattern.size(); i > start; --i) {
+    if (pattern[i - 1] == '\\' || pattern[i - 1] == '/') {
+      start = i;
+      break;
+    }
+  }
+  std::string_view last = pattern.substr(start);
+  size_t name_length = 0;
+  size_t extension_length = 0;
+  bool in_extension = false;
+  for (char c : last) {
+    if (c == '.') {
+      if (in_extension) return std::string();
+      in_extension = true;
+    } else if (!IsPlainNameCharacter(c)) {
+      return std::string();
+    } else {
+      ++(in_extension ? extension_length : name_length);
+    }
+  }
+  if (name_length == 0 || name_length > kNamePlaces || extension_length > kExtensionPlaces ||
+      (in_extension && extension_length == 0)) {
+    return std::string();
+  }
   std::string upper(last);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -131,10 +140,10 @@ DosResult<std::vector<FindEntry>> FindForDelete(std::string_view pattern) {
   if (!name.empty()) {
     DosResult<uint8_t> attributes = GetAttributes(pattern);
     if (attributes) {
-      FindEntry entry;
-      entry.name = std::move(name);
-      entry.attributes = attributes.value();
-      return std::vector<FindEntry>{entry};
+      std::vector<FindEntry> entries(1);
+      entries[0].name = std::move(name);
+      entries[0].attributes = attributes.value();
+      return entries;
     }
   }
   return FindMatches(pattern, EntryDates::NotWanted);
