@@ -82,7 +82,10 @@ std::string PlainLastName(std::string_view pattern) {
 
 FindEntry EntryOf(const FindArea& area) {
   FindEntry entry;
-  for (size_t i = 0; i < sizeof area.name && area.name[i] != '\0'; ++i) entry.name += area.name[i];
+  // The name taken in one piece: a character at a time costs a string step for each.
+  size_t length = 0;
+  while (length < sizeof area.name && area.name[length] != '\0') ++length;
+  entry.name.assign(area.name, length);
   entry.attributes = area.attributes;
   entry.size = area.size;
   entry.date = area.date;
