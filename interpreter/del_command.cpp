@@ -33,20 +33,18 @@ bool PartMatchesEveryName(std::string_view part, size_t places) {
   return part.size() == places;
 }
 
-// The search for one DEL word. A last component of wildcards alone with no full stop (`*`,
-// `????????`) is taken as every file, `*.*`, as DOS's DEL takes it; the rest is searched as
-// written.
-std::string SearchPattern(std::string_view path) {
-  std::string_view last = path.substr(DirectoryPartLength(path));
+// The search for one DEL word, whose last component is `last`. A last component of wildcards
+// alone with no full stop (`*`, `????????`) is taken as every file, `*.*`, as DOS's DEL takes
+// it; the rest is searched as written.
+std::string SearchPattern(std::string_view path, std::string_view last) {
   bool has_extension = last.find('.') != std::string_view::npos;
   if (!has_extension && PartMatchesEveryName(last, kNamePlaces)) return std::string(path) + ".*";
   return std::string(path);
 }
 
-// `*.*`, `????????.???`, `*.???` and the like: a pattern whose last component every file name
-// of its directory fits.
-bool MatchesEveryName(std::string_view pattern) {
-  std::string_view last = pattern.substr(DirectoryPartLength(pattern));
+// `*.*`, `????????.???`, `*.???` and the like: a last component of a pattern that every file
+// name of its directory fits.
+bool MatchesEveryName(std::string_view last) {
   size_t dot = last.find('.');
   if (dot == std::string_view::npos) return false;
   return PartMatchesEveryName(last.substr(0, dot), kNamePlaces) &&
@@ -56,16 +54,16 @@ bool MatchesEveryName(std::string_view pattern) {
 void DeleteMatching(std::string_view path, Output& output, User& user) {
   // An empty word (`DEL ""`) names no file; it must not become a search of the directory.
   if (path.empty()) return EmitLine(output, kFileNotFound);
-  std::string pattern = SearchPattern(path);
+  size_t directory_length = DirectoryPartLength(path);
+  std::string pattern = SearchPattern(path, path.substr(directory_length));
   // A typed `DEL *.*` empties the directory, files with data included: DOS asks first.
-  if (MatchesEveryName(pattern)) {
+  if (MatchesEveryName(std::string_view(pattern).substr(directory_length))) {
     EmitLine(user.console, kAllFilesWarning);
     if (!AskYesNo(user, kAreYouSure)) return;
   }
-  dos::DosResult<std::vector<dos::FindEntry>> matches =
-      dos::FindMatches(pattern, dos::EntryDates::NotWanted);
+  dos::DosResult<std::vector<dos::FindEntry>> matches = dos::FindForDelete(pattern);
   if (!matches) return EmitLine(output, SearchErrorMessage(matches.error()));
-  std::string directory(path.substr(0, DirectoryPartLength(path)));
+  std::string directory(path.substr(0, directory_length));
   bool any_file = false;
   for (const dos::FindEntry& entry : matches.value()) {
     if ((entry.attributes & kNeverDeleted) != 0) continue;

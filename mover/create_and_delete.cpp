@@ -18,6 +18,7 @@
 #include "platform/dos/directory.h"
 #include "platform/dos/files.h"
 #include "platform/dos/machine.h"
+#include "platform/dos/process.h"
 #include "shell/run_command.h"
 
 namespace pell {
@@ -61,9 +62,23 @@ void CloseOrRaise(dos::Handle handle, FileKind kind) {
   if (!closed) RaiseRefusedTransfer(kind);
 }
 
+// Where the program runs alone on DOS 3.0 or later, a name that create new (5Bh) makes is the
+// program's own empty file from the start, and the handle serves: the open before the create and
+// the open after it would ask DOS again what it has just answered. Create new never truncates or
+// replaces; any refusal (the name taken, a device, a full directory) takes the whole way below,
+// so that every outcome and every error is its own.
+std::optional<dos::Handle> CreatedAlone(const std::string& path) {
+  if (!dos::RunsAlone() || !IsDos3OrLater(dos::GetVersion())) return std::nullopt;
+  EnterCreateCall(kCallCreate);
+  dos::DosResult<dos::Handle> created = dos::CreateNew(path, kOrdinaryFile);
+  if (!created) return std::nullopt;
+  return created.value();
+}
+
 // The first open and the create: open for writing; a missing file is created (and closed) and
 // opened again.
 dos::Handle OpenForWriting(const std::string& path) {
+  if (std::optional<dos::Handle> created = CreatedAlone(path)) return *created;
   EnterCreateCall(kCallOpen);
   dos::DosResult<dos::Handle> opened = dos::Open(path, dos::OpenAccess::Write);
   if (opened.ok()) return opened.value();

@@ -46,6 +46,9 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates) {
   return host::FindMatches(pattern, dates);
 }
+DosResult<std::vector<FindEntry>> FindForDelete(std::string_view pattern) {
+  return host::FindForDelete(pattern);
+}
 DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
   return host::ForEachMatch(pattern, visit, context);
 }

@@ -15,6 +15,11 @@ void StartProcess(int argc, char** argv, std::string_view shipped_interpreter);
 // The PSP's command tail from offset 81h: the tail's bytes followed by its carriage return.
 std::string_view CommandTail();
 
+// Whether no second process can change the disk while the program runs: true on DOS, which runs
+// one program at a time (under a multitasker it is not guarded), false on the host DOS. Where it
+// is true, what the program has just made stays as it made it until its next call.
+bool RunsAlone();
+
 // 4Ch: end the process with a return code. 20h: DOS's old terminate, return code 0.
 [[noreturn]] void Terminate(uint8_t return_code);
 [[noreturn]] void TerminateOld();

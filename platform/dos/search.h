@@ -28,6 +28,10 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
 // The same search for a caller that never looks at dates and times (DEL): it may leave them 0.
 enum class EntryDates : uint8_t { Wanted, NotWanted };
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates);
+// What DEL deletes for one of its words: the entries FindMatches(pattern, EntryDates::NotWanted)
+// finds, with the same answers. A back-end may answer a plain 8.3 name without wildcards by the
+// name's attributes instead of a search (its size is then 0); every other pattern is searched.
+DosResult<std::vector<FindEntry>> FindForDelete(std::string_view pattern);
 
 // The same search, each entry handed to `visit` as it is found instead of all gathered first, so
 // that listing a directory of any size needs memory for one entry only. The answer is the

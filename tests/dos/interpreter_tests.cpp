@@ -96,3 +96,68 @@ TEST(DosInterpreter, OnAnotherDrive_PromptAndHeaderNameIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// One DEL, with the files it starts from: the output must be exactly `output`, the names of
+// `gone` deleted and those of `kept` still there.
+struct DelCase {
+  std::string directory;  // on drive C:, made for the case (with a letter before: 7 at most)
+  std::string command;    // after /C DEL
+  std::string output;
+  std::vector<std::string> gone;
+  std::vector<std::string> kept;
+};
+
+// Each case starts from the files A.TXT, B.TXT and SUB\C.TXT and the directory SUB.
+const std::vector<DelCase>& DelCases() {
+  static const std::vector<DelCase> kCases = {
+      {"ONE", "A.TXT", "", {"A.TXT"}, {"B.TXT"}},
+      {"LOWER", "a.txt", "", {"A.TXT"}, {"B.TXT"}},
+      {"TWO", "A.TXT B.TXT", "", {"A.TXT", "B.TXT"}, {}},
+      {"MISSING", "NOSUCH.TXT", "File not found\r\n", {}, {"A.TXT", "B.TXT"}},
+      {"THENNO", "A.TXT NOSUCH.TXT", "File not found\r\n", {"A.TXT"}, {"B.TXT"}},
+      {"NOPATH", "NOSUCH\\A.TXT", "Path not found\r\n", {}, {"A.TXT"}},
+      {"DIRECT", "SUB", "File not found\r\n", {}, {"SUB/C.TXT"}},
+      {"INSUB", "SUB\\C.TXT", "", {"SUB/C.TXT"}, {"A.TXT"}},
+      {"DRIVE", "C:A.TXT", "", {"A.TXT"}, {"B.TXT"}},
+      {"DRVSUB", "C:SUB\\C.TXT", "", {"SUB/C.TXT"}, {"A.TXT"}},
+      {"SLASH", "SUB/C.TXT", "", {"SUB/C.TXT"}, {"A.TXT"}},
+      {"NOEXT", "A", "File not found\r\n", {}, {"A.TXT"}},
+      {"DOT", "A.TXT.", "File not found\r\n", {}, {"A.TXT"}},
+      {"DEVICE", "NUL", "Access denied\r\n", {}, {"A.TXT"}},
+      {"WILD", "?.TXT", "", {"A.TXT", "B.TXT"}, {"SUB/C.TXT"}},
+  };
+  return kCases;
+}
+
+TEST(DosInterpreter, Del_TheFilesNamedGo_OutputExactly) {
+  SKIP_WITHOUT_DOS_BUILD();
+  DosBox dosbox;
+  std::vector<std::string> dirs;
+  for (const std::string interpreter : {"PELLCMD", "PELLNDOS"}) {
+    for (const DelCase& c : DelCases()) {
+      const std::string dir = interpreter.substr(4, 1) + c.directory;
+      dirs.push_back(dir);
+      fs::create_directories(dosbox.C() / dir / "SUB");
+      for (const char* name : {"A.TXT", "B.TXT", "SUB/C.TXT"}) {
+        testing_support::WriteFile(dosbox.C() / dir / name, "");
+      }
+      dosbox.Lines({"CD \\" + dir, "D:\\" + interpreter + " /C DEL " + c.command + " > OUT.LOG"});
+    }
+  }
+  dosbox.Line("CD \\");
+  ASSERT_EQ(dosbox.Run(), "");
+  size_t i = 0;
+  for (const std::string interpreter : {"PELLCMD", "PELLNDOS"}) {
+    for (const DelCase& c : DelCases()) {
+      const fs::path dir = dosbox.C() / dirs[i++];
+      SCOPED_TRACE(interpreter + " /C DEL " + c.command);
+      EXPECT_EQ(ReadIfExists(dir / "OUT.LOG"), c.output);
+      for (const std::string& name : c.gone) EXPECT_FALSE(fs::exists(dir / name)) << name;
+      for (const std::string& name : c.kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+  }
+}
+
+}  // namespace

@@ -109,6 +109,23 @@ void Search(const std::string& pattern) {
   Line(line);
 }
 
+// What DEL deletes for a word: the names and whether each is a directory (a back-end may leave
+// the size out).
+void SearchForDelete(const std::string& pattern) {
+  dos::DosResult<std::vector<dos::FindEntry>> found = dos::FindForDelete(pattern);
+  std::vector<std::string> shown;
+  if (found) {
+    for (const dos::FindEntry& entry : found.value()) {
+      bool directory = (entry.attributes & dos::kAttrDirectory) != 0;
+      shown.push_back(entry.name + (directory ? " <DIR>" : ""));
+    }
+  }
+  std::sort(shown.begin(), shown.end());
+  std::string line = "find for delete " + pattern + ": " + Answer(found);
+  for (const std::string& entry : shown) line += ", " + entry;
+  Line(line);
+}
+
 void Directories() {
   Attributes("SUB");
   Attributes("EMPTY.TXT");
@@ -118,6 +135,10 @@ void Directories() {
   Search("E?PTY.*");
   Search("*.XYZ");
   Search("NODIR\\*.*");
+  for (const char* word : {"EMPTY.TXT", "empty.txt", "SUB", "SUB\\IN.TXT", "SUB/IN.TXT",
+                           "E?PTY.TXT", "NOWHERE.TXT", "NODIR\\A.TXT"}) {
+    SearchForDelete(word);
+  }
   dos::DosResult<dos::FileIdentity> here = dos::DirectoryIdentity(".");
   dos::DosResult<dos::FileIdentity> round = dos::DirectoryIdentity("SUB\\..");
   Line("identity . and SUB\\..: " + Answer(here) + " " + Answer(round) + " same " +

@@ -78,6 +78,11 @@ void host::StartProcess(int argc, char** argv, std::string_view shipped_interpre
 
 std::string_view CommandTail() { return TheCommandTail(); }
 
+// Any other Linux process may change the directories beside the program.
+bool RunsAlone() {
+  return false;
+}
+
 void host::Terminate(uint8_t return_code) {
   std::exit(return_code);
 }

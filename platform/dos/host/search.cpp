@@ -261,6 +261,12 @@ DosResult<std::vector<FindEntry>> host::FindMatches(std::string_view pattern, En
   return matches;
 }
 
+// The host's search for a name without wildcards already looks the name up directly, and it
+// answers the handed-over file of a delete command as the delete does.
+DosResult<std::vector<FindEntry>> host::FindForDelete(std::string_view pattern) {
+  return host::FindMatches(pattern, EntryDates::NotWanted);
+}
+
 // Each entry is made from its record as it is handed out: the listing of a directory of any
 // size holds its records and one entry.
 DosResult<void> host::ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {

@@ -58,6 +58,7 @@ decltype(dos::GetDeviceInfo) GetDeviceInfo;
 decltype(dos::SetDeviceInfo) SetDeviceInfo;
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern);
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDates dates);
+decltype(dos::FindForDelete) FindForDelete;
 decltype(dos::ForEachMatch) ForEachMatch;
 decltype(dos::GetCurrentDirectory) GetCurrentDirectory;
 decltype(dos::TrueName) TrueName;

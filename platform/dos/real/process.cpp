@@ -40,6 +40,10 @@ std::string_view CommandTail() {
   return TheCommandTail();
 }
 
+bool RunsAlone() {
+  return true;
+}
+
 // 4Ch terminate (DOS 2.0+): AL the return code.
 void Terminate(uint8_t return_code) {
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | return_code)));

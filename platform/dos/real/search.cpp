@@ -2,6 +2,8 @@
 // area.
 #include "platform/dos/search.h"
 
+#include <string_view>
+
 #include "platform/dos/files.h"
 #include "platform/dos/real/interrupt21.h"
 
@@ -29,9 +31,61 @@ void SetTransferArea(FindArea& area) {
   real::Call(r);
 }
 
+// The characters of a name that DOS keeps as written but for the case of its letters.
+bool IsPlainNameCharacter(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  for (char special : std::string_view("!#$%&'()-@^_`{}~")) {
+    if (c == special) return true;
+  }
+  return false;
+}
+
+constexpr size_t kNamePlaces = 8;
+constexpr size_t kExtensionPlaces = 3;
+
+// The last component of `pattern` in upper case when it is a plain 8.3 name: a name of one to
+// eight plain characters, and an extension of one to three after one full stop. Anything else
+// (a wildcard, a trailing full stop or blank, a name DOS would cut, `.` and `..`) is empty. The
+// last component starts after the last `\` or `/`, or after a drive "X:" with no separator.
+std::string PlainLastName(std::string_view pattern) {
+  size_t start = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+  for (size_t i = pattern.size(); i > start; --i) {
+    if (pattern[i - 1] == '\\' || pattern[i - 1] == '/') {
+      start = i;
+      break;
+    }
+  }
+  std::string_view last = pattern.substr(start);
+  size_t name_length = 0;
+  size_t extension_length = 0;
+  bool in_extension = false;
+  for (char c : last) {
+    if (c == '.') {
+      if (in_extension) return std::string();
+      in_extension = true;
+    } else if (!IsPlainNameCharacter(c)) {
+      return std::string();
+    } else {
+      ++(in_extension ? extension_length : name_length);
+    }
+  }
+  if (name_length == 0 || name_length > kNamePlaces || extension_length > kExtensionPlaces ||
+      (in_extension && extension_length == 0)) {
+    return std::string();
+  }
+  std::string upper(last);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 FindEntry EntryOf(const FindArea& area) {
   FindEntry entry;
-  for (size_t i = 0; i < sizeof area.name && area.name[i] != '\0'; ++i) entry.name += area.name[i];
+  // The name taken in one piece: a character at a time costs a string step for each.
+  size_t length = 0;
+  while (length < sizeof area.name && area.name[length] != '\0') ++length;
+  entry.name.assign(area.name, length);
   entry.attributes = area.attributes;
   entry.size = area.size;
   entry.date = area.date;
@@ -78,6 +132,24 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
       &entries);
   if (!found) return found.error();
   return entries;
+}
+
+// A plain 8.3 name that 4300h finds is the one entry a search for it would find, with the same
+// attributes, so DEL gets its answer without the search, which under DOSBox reads the whole
+// directory for every word. Whatever 4300h refuses (a missing name or path, a device DOS does
+// not answer it for) is searched, so that every refusal is the search's own.
+DosResult<std::vector<FindEntry>> FindForDelete(std::string_view pattern) {
+  std::string name = PlainLastName(pattern);
+  if (!name.empty()) {
+    DosResult<uint8_t> attributes = GetAttributes(pattern);
+    if (attributes) {
+      std::vector<FindEntry> entries(1);
+      entries[0].name = std::move(name);
+      entries[0].attributes = attributes.value();
+      return entries;
+    }
+  }
+  return FindMatches(pattern, EntryDates::NotWanted);
 }
 
 DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern) {

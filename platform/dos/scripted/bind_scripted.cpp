@@ -122,6 +122,9 @@ DosResult<std::vector<FindEntry>> FindMatches(std::string_view pattern, EntryDat
   return InFrontOfHost(Service::FindMatches, pattern,
                        [&] { return host::FindMatches(pattern, dates); });
 }
+DosResult<std::vector<FindEntry>> FindForDelete(std::string_view pattern) {
+  return InFrontOfHost(Service::FindMatches, pattern, [&] { return host::FindForDelete(pattern); });
+}
 DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
   return InFrontOfHost(Service::FindMatches, pattern,
                        [&] { return host::ForEachMatch(pattern, visit, context); });
