@@ -20,7 +20,7 @@ string(REGEX MATCH "^[0-9]+" pell_gcc_major "${pell_gcc_major}")
 set(PELL_DOS_CXXCONFIG "/usr/include/x86_64-linux-gnu/c++/${pell_gcc_major}/32")
 
 # Code size decides the options: the code segment holds 64 KiB, and 16-bit code with 32-bit
-# operands is large. Arguments go in registers (-mregparm=3, also for the helpers that g++ calls
+# operands is large. (The build type's -O2, which CMake puts after these, overrides -Os.) Arguments go in registers (-mregparm=3, also for the helpers that g++ calls
 # by itself, like __udivdi3), the stack is aligned to 4, and only small functions are inlined.
 # The assembler's "shortened" warnings mean an address or value did not fit 16 bits: errors.
 set(pell_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Os \
