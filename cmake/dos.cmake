@@ -30,9 +30,6 @@ set(pell_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Os \
 -isystem ${PELL_DOS_CXXCONFIG}")
 set(CMAKE_CXX_FLAGS_INIT "${pell_dos_flags} -fno-exceptions -fno-rtti")
 set(CMAKE_ASM_FLAGS_INIT "${pell_dos_flags}")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "")
-set(CMAKE_CXX_FLAGS_DEBUG_INIT "")
 
 # Executables are linked by ld itself, with the MZ layout of the linker script, into an ELF file
 # (<TARGET>.elf, kept beside the image for tests/dos_services/check_link.sh), which objcopy writes
