@@ -27,7 +27,7 @@ std::string AbsoluteSpelling(std::string_view path) {
   }
   key += static_cast<char>('A' + (drive ? drive - 1 : GetCurrentDrive()));
   key += ":\\";
-  bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  bool rooted = !path.empty() && IsPathSeparator(path[0]);
   if (!rooted) {
     DosResult<std::string> current = GetCurrentDirectory(drive);
     if (current && !current.value().empty()) key += current.value() + "\\";

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/dos/ascii.h"
 #include "platform/dos/files.h"
 #include "platform/dos/real/interrupt21.h"
 
@@ -50,7 +51,7 @@ constexpr size_t kExtensionPlaces = 3;
 std::string PlainLastName(std::string_view pattern) {
   size_t start = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
   for (size_t i = pattern.size(); i > start; --i) {
-    if (pattern[i - 1] == '\\' || pattern[i - 1] == '/') {
+    if (IsPathSeparator(pattern[i - 1])) {
       start = i;
       break;
     }
@@ -74,9 +75,7 @@ std::string PlainLastName(std::string_view pattern) {
     return std::string();
   }
   std::string upper(last);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = ToUpperAscii(c);
   return upper;
 }
 
