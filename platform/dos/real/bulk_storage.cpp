@@ -54,8 +54,7 @@ uint32_t KeptForInterpreter() {
     std::string_view program =
         comspec ? std::string_view(*comspec).substr(kComspecEntry.size()) : kDefaultInterpreter;
     std::optional<uint32_t> image = InterpreterImageParagraphs(program);
-    kept =
-        image ? *image + kPspParagraphs + (EnvironmentLength() + 15) / 16 : kKeptWithoutHeader;
+    kept = image ? *image + kPspParagraphs + (EnvironmentLength() + 15) / 16 : kKeptWithoutHeader;
   }
   return *kept;
 }
@@ -83,9 +82,8 @@ void WriteBulkStorage(uint32_t at, const void* bytes, uint16_t count) {
 }
 
 void ReadBulkStorage(uint32_t at, void* bytes, uint16_t count) {
-  pell_far_copy(dos16::DataSegment(), real::NearOffset(bytes),
-                static_cast<uint16_t>(real::FirstSegmentBeyondImage() + (at >> 4)),
-                static_cast<uint16_t>(at & 0xF), count);
+  real::CopyFromFar(bytes, static_cast<uint16_t>(real::FirstSegmentBeyondImage() + (at >> 4)),
+                    static_cast<uint16_t>(at & 0xF), count);
 }
 
 }  // namespace dos

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "platform/dos/ascii.h"
-#include "platform/dos/extended_error.h"
 #include "platform/dos/files.h"
 #include "platform/dos/real/canonical_root.h"
 #include "platform/dos/real/interrupt21.h"
@@ -64,10 +63,7 @@ DosResult<std::string> GetCurrentDirectory(uint8_t drive) {
 // 60h canonical name (DOS 3.0+): DS:SI name, ES:DI a 128-byte buffer. Before DOS 3 there is
 // no such function (DOS 2 would answer without the carry flag and fill nothing).
 DosResult<std::string> TrueName(std::string_view path) {
-  if (!real::HasDos3()) {
-    RecordExtendedError(static_cast<uint16_t>(DosError::InvalidFunction));
-    return DosError::InvalidFunction;
-  }
+  if (!real::HasDos3()) return real::Refused(DosError::InvalidFunction);
   std::string name = real::Asciiz(path);
   char buffer[kTrueNameBuffer] = {};
   real::Registers r;
@@ -105,8 +101,7 @@ DosResult<FileIdentity> DirectoryIdentity(std::string_view path) {
   if (!real::IsCanonicalRoot(key)) {
     DosResult<uint8_t> attributes = GetAttributes(key);
     if (!attributes || (attributes.value() & kAttrDirectory) == 0) {
-      RecordExtendedError(static_cast<uint16_t>(DosError::PathNotFound));
-      return DosError::PathNotFound;
+      return real::Refused(DosError::PathNotFound);
     }
   }
   return FileIdentity{key};
@@ -120,8 +115,7 @@ DosResult<FileIdentity> EntryIdentity(std::string_view path) {
   const std::string& key = *canonical;
   DosResult<uint8_t> attributes = GetAttributes(key);
   if (!attributes || (attributes.value() & kAttrDirectory) != 0) {
-    RecordExtendedError(static_cast<uint16_t>(DosError::FileNotFound));
-    return DosError::FileNotFound;
+    return real::Refused(DosError::FileNotFound);
   }
   return FileIdentity{key};
 }

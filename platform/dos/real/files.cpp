@@ -2,7 +2,6 @@
 // here interprets a path.
 #include "platform/dos/files.h"
 
-#include "platform/dos/extended_error.h"
 #include "platform/dos/real/interrupt21.h"
 
 namespace dos {
@@ -48,10 +47,7 @@ DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
 // 5Ah create unique file (DOS 3.0+): CX attributes, DS:DX the directory ending in a backslash
 // with 13 bytes of room after it, into which DOS writes the name it made; AX the handle.
 DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes) {
-  if (!HasDos3()) {
-    RecordExtendedError(static_cast<uint16_t>(DosError::InvalidFunction));
-    return DosError::InvalidFunction;
-  }
+  if (!HasDos3()) return real::Refused(DosError::InvalidFunction);
   constexpr size_t kNameRoom = 13;
   std::string path = real::Asciiz(directory);
   path.append(kNameRoom, '\0');

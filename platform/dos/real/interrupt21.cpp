@@ -42,6 +42,11 @@ DosResult<void> NothingOrError(Registers& r) {
   return {};
 }
 
+DosError Refused(DosError error) {
+  RecordExtendedError(static_cast<uint16_t>(error));
+  return error;
+}
+
 std::string Asciiz(std::string_view path) {
   std::string text(path);
   text.push_back('\0');

@@ -38,6 +38,9 @@ inline uint16_t Offset(const void* data) {
 
 // The DOS answer of a call that set the carry flag: AX as the error, recorded for 59h.
 DosError ErrorOf(const Registers& registers);
+// A refusal the back-end makes itself, without a DOS call: recorded for 59h as DOS records its
+// own, and returned.
+DosError Refused(DosError error);
 
 // DOS 3.0 or later, which has the services the program needs beyond DOS 2's.
 bool HasDos3();

@@ -178,7 +178,7 @@ void SetBreakChecking(bool on) {
 
 uint32_t ReadLowMemoryDword(uint16_t offset) {
   uint32_t value = 0;
-  pell_far_copy(dos16::DataSegment(), real::NearOffset(&value), 0, offset, sizeof value);
+  real::CopyFromFar(&value, 0, offset, sizeof value);
   return value;
 }
 

@@ -68,8 +68,8 @@ MemoryAnswer ResizeProgramBlock(uint16_t paragraphs) {
 // The size DOS keeps in the arena header in front of the block, whatever was asked for.
 uint16_t ProgramBlockParagraphs() {
   uint16_t size = 0;
-  pell_far_copy(dos16::DataSegment(), real::NearOffset(&size),
-                static_cast<uint16_t>(dos16::PspSegment() - 1), kArenaSizeOffset, sizeof size);
+  real::CopyFromFar(&size, static_cast<uint16_t>(dos16::PspSegment() - 1), kArenaSizeOffset,
+                    sizeof size);
   return size;
 }
 
