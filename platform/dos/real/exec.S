@@ -31,7 +31,13 @@ pell_exec:
         movzwl  %ax, %eax
         jnc     1f
         orl     $0x10000, %eax
-1:      popl    %edi
+1:
+#ifdef PELL_STEP_COUNT
+        pushfw                          // the counting build: DOS gives the flags back without
+        orw     $0x100, (%esp)          // the trap flag, which is set again so that the count
+        popfw                           // goes on past the child
+#endif
+        popl    %edi
         popl    %esi
         popl    %ebx
         popl    %ebp
