@@ -4,6 +4,7 @@
 # program's own: its children run in segments of their own): 4,096 little-endian 32-bit counts,
 # the first for offsets 0-15. For tests/dos/bench/instructions.sh -p, which names the functions.
         .include "frame.inc"
+        .include "trapped.inc"
         ToolStart
         mov     $stack_top, %sp
         mov     $counts, %di            # DOS leaves what follows a .COM's image as it was
@@ -17,36 +18,7 @@
         call    NextWord                # SI: the program, DI: past its end
         jc      usage
         mov     %si, program
-        movb    $' ', child_tail + 1    # the child's tail: a blank, the rest of ours, CR
-        mov     $child_tail + 2, %bx
-        mov     %di, %si
-1:      mov     (%si), %al
-        cmp     $0x0d, %al
-        je      2f
-        mov     %al, (%bx)
-        inc     %si
-        inc     %bx
-        jmp     1b
-2:      movb    $0x0d, (%bx)
-        sub     $child_tail + 1, %bx
-        mov     %bl, child_tail
-        mov     $0x3501, %ax            # 35h get vector: AL number; ES:BX the entry
-        int     $0x21
-        mov     %bx, old_step
-        mov     %es, old_step + 2
-        push    %cs
-        pop     %es
-        mov     $0x2501, %ax            # 25h set vector: AL number, DS:DX entry
-        mov     $on_step, %dx
-        int     $0x21
-        mov     program, %dx
-        mov     $parameters, %bx
-        RunChild
-        mov     $0x2501, %ax            # int 01h given back
-        lds     %cs:old_step, %dx
-        int     $0x21
-        push    %cs
-        pop     %ds
+        RunTrapped
         mov     histogram_file, %dx
         mov     $counts, %si
         mov     $4096 * 4, %cx

@@ -40,9 +40,9 @@ cmake --build "$work/build-dos" -j"$jobs" > "$work/build.log"
 mkdir -p "$work/d" "$work/c/ONE"
 cp "$work/build-dos/$program" "$work/build-dos/$interpreter" "$work/d/"
 tools=$here/../tools  # STEPS is made as the test tools are, from their frame
-as --32 --fatal-warnings -I "$tools" -o "$work/steps.o" "$here/steps.S"
+as --32 --fatal-warnings -I "$tools" -I "$here" -o "$work/steps.o" "$here/steps.S"
 ld -m elf_i386 --fatal-warnings -T "$tools/tool.ld" -o "$work/d/STEPS.COM" "$work/steps.o"
-as --32 --fatal-warnings -I "$tools" -o "$work/histogram.o" "$here/histogram.S"
+as --32 --fatal-warnings -I "$tools" -I "$here" -o "$work/histogram.o" "$here/histogram.S"
 ld -m elf_i386 --fatal-warnings -T "$tools/tool.ld" -o "$work/d/HISTO.COM" "$work/histogram.o"
 touch "$work/c/ONE/Z.TXT"
 for size in 1 2 3 4; do  # 3 and 4: the sizes of 1 and 2 again, for HISTO

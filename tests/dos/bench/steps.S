@@ -5,40 +5,12 @@
 # while the program runs, its children included. A rep-prefixed instruction counts once for
 # each step of its loop, as an emulator's cycles do. For tests/dos/bench/instructions.sh.
         .include "frame.inc"
+        .include "trapped.inc"
         ToolStart
         mov     $stack_top, %sp
         FirstWord                       # SI: the program, DI: past its end
         mov     %si, program
-        movb    $' ', child_tail + 1    # the child's tail: a blank, the rest of ours, CR
-        mov     $child_tail + 2, %bx
-        mov     %di, %si
-1:      mov     (%si), %al
-        cmp     $0x0d, %al
-        je      2f
-        mov     %al, (%bx)
-        inc     %si
-        inc     %bx
-        jmp     1b
-2:      movb    $0x0d, (%bx)
-        sub     $child_tail + 1, %bx
-        mov     %bl, child_tail
-        mov     $0x3501, %ax            # 35h get vector: AL number; ES:BX the entry
-        int     $0x21
-        mov     %bx, old_step
-        mov     %es, old_step + 2
-        push    %cs
-        pop     %es
-        mov     $0x2501, %ax            # 25h set vector: AL number, DS:DX entry
-        mov     $on_step, %dx
-        int     $0x21
-        mov     program, %dx
-        mov     $parameters, %bx
-        RunChild
-        mov     $0x2501, %ax            # int 01h given back
-        lds     %cs:old_step, %dx
-        int     $0x21
-        push    %cs
-        pop     %ds
+        RunTrapped
         # The count in decimal, from the last digit down.
         movl    count, %eax
         mov     $digits_end, %di
