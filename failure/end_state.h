@@ -20,6 +20,7 @@ struct VectorSlot {
   bool saved = false;
   dos::Vector original;
   std::optional<dos::Vector> ours;  // none: only noted, the program enters nothing of its own
+  bool timer_or_keyboard = false;   // put back with the timer interrupt masked
 };
 
 // Divide error, overflow, critical error, the ten floating-point interrupts, keyboard, user

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <optional>
-#include <span>
 
 #include "console/console.h"
 #include "failure/end_state.h"
@@ -20,16 +19,6 @@ using ending::VectorSlot;
 constexpr std::array<uint8_t, 4> kTimerAndKeyboardVectors = {
     dos::kVectorKeyboard, dos::kVectorUserTick, dos::kVectorSpareKeyboard, dos::kVectorSpareTimer};
 
-VectorSlot& SlotOf(uint8_t number) {
-  ending::EndState& state = State();
-  for (size_t i = 0; i < state.slot_count; ++i) {
-    if (state.slots[i].number == number) return state.slots[i];
-  }
-  VectorSlot& slot = state.slots[state.slot_count++];
-  slot.number = number;
-  return slot;
-}
-
 bool IsTimerOrKeyboardVector(uint8_t number) {
   for (uint8_t listed : kTimerAndKeyboardVectors) {
     if (listed == number) return true;
@@ -37,33 +26,38 @@ bool IsTimerOrKeyboardVector(uint8_t number) {
   return false;
 }
 
-bool AnySaved(std::span<const uint8_t> numbers) {
-  const ending::EndState& state = State();
+VectorSlot& SlotOf(uint8_t number) {
+  ending::EndState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
-    for (uint8_t number : numbers) {
-      if (state.slots[i].number == number && state.slots[i].saved) return true;
-    }
+    if (state.slots[i].number == number) return state.slots[i];
   }
-  return false;
+  VectorSlot& slot = state.slots[state.slot_count++];
+  slot.number = number;
+  slot.timer_or_keyboard = IsTimerOrKeyboardVector(number);
+  return slot;
 }
 
+// At every interpreter call: one pass over the slots, in the order they were taken.
 void PutBackTimerAndKeyboardVectors() {
-  if (!AnySaved(kTimerAndKeyboardVectors)) return;
-  uint8_t mask = dos::ReadInterruptMask();
-  dos::WriteInterruptMask(mask | dos::kTimerIrqBit);
-  for (uint8_t number : kTimerAndKeyboardVectors) {
-    const VectorSlot& slot = SlotOf(number);
-    if (slot.saved) dos::SetVector(number, slot.original);
+  const ending::EndState& state = State();
+  std::optional<uint8_t> mask;
+  for (size_t i = 0; i < state.slot_count; ++i) {
+    const VectorSlot& slot = state.slots[i];
+    if (!slot.saved || !slot.timer_or_keyboard) continue;
+    if (!mask) {
+      mask = dos::ReadInterruptMask();
+      dos::WriteInterruptMask(*mask | dos::kTimerIrqBit);
+    }
+    dos::SetVector(slot.number, slot.original);
   }
-  dos::WriteInterruptMask(mask);
+  if (mask) dos::WriteInterruptMask(*mask);
 }
 
 void PutBackOtherVectors() {
   const ending::EndState& state = State();
   for (size_t i = 0; i < state.slot_count; ++i) {
     const VectorSlot& slot = state.slots[i];
-    if (slot.saved && !IsTimerOrKeyboardVector(slot.number))
-      dos::SetVector(slot.number, slot.original);
+    if (slot.saved && !slot.timer_or_keyboard) dos::SetVector(slot.number, slot.original);
   }
 }
 

@@ -1,6 +1,8 @@
 // The near heap: the part of the data segment between the zeroed data and the stack, handed out
 // first fit. Each block starts with a 4-byte word holding its size (header included) and, in
 // bit 0, whether it is in use; neighbouring free blocks are joined when a search meets them.
+// No block below `first_free` is free, so that a search starts there and not at the blocks that
+// live for the whole run.
 // The last kReserveBytes are kept back until a request fails: then they join the heap, so that
 // the handler that reports the failure has room for what it needs.
 #include <cstddef>
@@ -22,6 +24,7 @@ constexpr size_t kReserveBytes = 1024;
 struct HeapState {
   bool ready = false;
   char* end = nullptr;  // __heap_end once the reserve has joined the heap
+  char* first_free = nullptr;
   dos16::OutOfMemoryHandler on_out_of_memory = nullptr;
 };
 
@@ -45,6 +48,7 @@ void PrepareHeap() {
   // Computed as an address: g++ takes __heap_end for an array, and the end of one.
   Heap().end = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(__heap_end) - kReserveBytes);
   HeaderAt(__heap_start) = static_cast<uint32_t>(Heap().end - __heap_start);
+  Heap().first_free = __heap_start;
   Heap().ready = true;
 }
 
@@ -71,8 +75,13 @@ void* Allocate(size_t bytes) {
   if (bytes > static_cast<size_t>(Heap().end - __heap_start)) return nullptr;
   size_t needed = (bytes + kHeaderSize + 3) & ~size_t{3};
   if (needed < kSmallestBlock) needed = kSmallestBlock;
-  for (char* block = __heap_start; block < Heap().end; block += SizeOf(block)) {
-    if (!IsFree(block)) continue;
+  bool below_all_free = true;  // every block passed so far is in use
+  for (char* block = Heap().first_free; block < Heap().end; block += SizeOf(block)) {
+    if (!IsFree(block)) {
+      if (below_all_free) Heap().first_free = block + SizeOf(block);
+      continue;
+    }
+    below_all_free = false;
     JoinFollowing(block);
     uint32_t size = SizeOf(block);
     if (size < needed) continue;
@@ -91,6 +100,7 @@ void Release(void* pointer) {
   char* block = static_cast<char*>(pointer) - kHeaderSize;
   HeaderAt(block) = SizeOf(block);
   JoinFollowing(block);
+  if (block < Heap().first_free) Heap().first_free = block;
 }
 
 void* AllocateOrFail(size_t bytes) {

@@ -47,10 +47,10 @@ DosError Refused(DosError error) {
   return error;
 }
 
+// A string's characters are followed by a NUL in its own storage: no byte needs adding (adding
+// one would make the string grow, and allocate again, at every call).
 std::string Asciiz(std::string_view path) {
-  std::string text(path);
-  text.push_back('\0');
-  return text;
+  return std::string(path);
 }
 
 }  // namespace dos::real

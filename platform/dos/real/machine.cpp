@@ -93,10 +93,14 @@ namespace {
 
 // The first time the program changes a vector, what it held before is recorded where the
 // critical-error entry finds it: if DOS ends the program from there, the entry writes it back.
+// A vector set once is known by a bit, so that setting it again at each interpreter call costs
+// no search of the record.
 void RecordOriginal(uint8_t number) {
-  for (uint32_t i = 0; i < pell_vector_count; ++i) {
-    if (pell_vector_numbers[i] == number) return;
-  }
+  static std::array<uint8_t, 256 / 8> recorded{};
+  uint8_t& byte = recorded[number / 8];
+  const auto bit = static_cast<uint8_t>(1U << (number % 8));
+  if ((byte & bit) != 0) return;
+  byte = static_cast<uint8_t>(byte | bit);
   if (pell_vector_count == kRecordedVectors) return;  // the program changes 17 at most
   pell_vector_originals[pell_vector_count] = GetVector(number).address;
   pell_vector_numbers[pell_vector_count] = number;
@@ -107,19 +111,24 @@ void RecordOriginal(uint8_t number) {
 
 }  // namespace
 
-// 25h set vector (DOS 1.0+): AL number, DS:DX the handler. DS is the data segment again after.
+// The vector written straight into the interrupt table at 0000:number*4, in one dword store with
+// interrupts off, which is what 25h does: the program gives its vectors back and takes them
+// again around every interpreter call, some thirty a call, and a DOS call costs an emulator
+// far more than the store (the critical-error entry writes the table the same way).
 void SetVector(uint8_t number, Vector vector) {
   RecordOriginal(number);
-  uint16_t segment = static_cast<uint16_t>(vector.address >> 16);
-  uint16_t offset = static_cast<uint16_t>(vector.address);
   asm volatile(
-      "pushw %%ds\n\t"
-      "movw %1, %%ds\n\t"
-      "int $0x21\n\t"
-      "popw %%ds"
+      "pushw %%es\n\t"
+      "pushw $0\n\t"
+      "popw %%es\n\t"
+      "pushfw\n\t"
+      "cli\n\t"
+      "movl %0, %%es:(%%bx)\n\t"
+      "popfw\n\t"
+      "popw %%es"
       :
-      : "a"(static_cast<uint16_t>(0x2500 | number)), "r"(segment), "d"(offset)
-      : "cc", "memory");
+      : "r"(vector.address), "b"(static_cast<uint16_t>(number * 4))
+      : "memory");
 }
 
 // Each distinct trap handler gets one of the trap entries; the entry calls it.
