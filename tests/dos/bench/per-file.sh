@@ -6,14 +6,16 @@
 #   move     PELLAXO (or PELLUXO) ..\SRC from C:\DEST, COMSPEC naming the stand-in interpreter
 #   floor    FLOOR: per file a create, an EXEC of a program that ends at once, a delete; the
 #            least a mover that asks an interpreter for each delete can cost
+#   floor1k  FLOOR with a loop of 1,000 instructions a file besides (and floor5k, 5,000): what
+#            DOSBox charges for the least work a program does between its calls
 #   cmddel   the stand-in's /C DEL of each file, one batch line each
 #   cmdexit  the stand-in's /C EXIT, once a file, one batch line each (its load and start)
 #   del      DOSBox's own DEL of each file, one batch line each
 # Each round runs every piece once, the order rotated by one piece from round to round, so that
 # a change of the machine's load falls on all pieces alike. Per file = (piece - the median empty
 # start) / files. Printed: the load average at the start and the end, per piece the least, the
-# median and the greatest time a file over the rounds, and the move over the floor (the median
-# of the rounds' own ratios, and their least and greatest). Every move, floor and delete run is
+# median and the greatest time a file over the rounds, and the move, floor1k and floor5k over the
+# floor (the median of the rounds' own ratios, and their least and greatest). Every move, floor and delete run is
 # checked to have moved (or deleted) every file.
 #
 #   per-file.sh [-n files] [-r rounds] [-u] [-b build-dos] [-t tools-dir]
@@ -43,7 +45,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/d"
 cp "$build/$program" "$build/$interpreter" "$tools"/FLOOR.COM "$tools"/EXITWITH.COM "$work/d/"
 runner=$here/../run_dosbox.sh
-pieces=(start move floor cmddel cmdexit del)
+pieces=(start move floor floor1k floor5k cmddel cmdexit del)
 
 for piece in "${pieces[@]}"; do
   {
@@ -52,6 +54,8 @@ for piece in "${pieces[@]}"; do
       move) printf 'SET COMSPEC=D:\\%s\r\nCD DEST\r\nD:\\%s ..\\SRC > ..\\OUT.TXT\r\nCD \\\r\n' \
               "$interpreter" "$program" ;;
       floor) printf 'CD DEST\r\nD:\\FLOOR %s\r\nCD \\\r\n' "$files" ;;
+      floor1k | floor5k)
+        printf 'CD DEST\r\nD:\\FLOOR %s %s\r\nCD \\\r\n' "$files" "${piece:5:1}" ;;
       cmddel) for i in $(seq 1 "$files"); do
                 printf 'D:\\%s /C DEL SRC\\Z%05d.TXT\r\n' "$interpreter" "$i"
               done ;;
@@ -75,7 +79,7 @@ check() {
   in_source=$(find "$work/c/SRC" -type f | wc -l)
   in_dest=$(find "$work/c/DEST" -type f | wc -l)
   case $1 in
-    move | floor) [ "$in_source" -eq 0 ] && [ "$in_dest" -eq "$files" ] ;;
+    move | floor*) [ "$in_source" -eq 0 ] && [ "$in_dest" -eq "$files" ] ;;
     cmddel | del) [ "$in_source" -eq 0 ] ;;
     *) true ;;
   esac || { echo "$0: $1 left $in_source files in SRC and $in_dest in DEST" >&2; exit 1; }
@@ -118,17 +122,22 @@ awk -v files="$files" -v interpreter="$interpreter" -v program="$program" '
       start / 1000, least / 1000, most / 1000
     name["move"] = program " moving the files"
     name["floor"] = "FLOOR (create; EXEC a no-op; delete)"
+    name["floor1k"] = "FLOOR and 1,000 instructions a file"
+    name["floor5k"] = "FLOOR and 5,000 instructions a file"
     name["cmddel"] = interpreter " /C DEL of each file"
     name["cmdexit"] = interpreter " /C EXIT, once a file"
     name["del"] = "DOSBox DEL of each file"
     printf "%-40s %8s %8s %8s   (ms a file)\n", "", "least", "median", "greatest"
-    split("move floor cmddel cmdexit del", order, " ")
-    for (p = 1; p <= 5; p++) {
+    split("move floor floor1k floor5k cmddel cmdexit del", order, " ")
+    for (p = 1; p <= 7; p++) {
       for (r = 1; r <= n; r++) each[r] = (time[order[p], r] - start) / files / 1000
       m = median(each, n)
       printf "%-40s %8.2f %8.2f %8.2f\n", name[order[p]], least, m, most
     }
-    for (r = 1; r <= n; r++) ratio[r] = (time["move", r] - start) / (time["floor", r] - start)
-    m = median(ratio, n)
-    printf "%-40s %8.2f %8.2f %8.2f\n", "the move over the floor (per round)", least, m, most
+    split("move floor1k floor5k", over, " ")
+    for (p = 1; p <= 3; p++) {
+      for (r = 1; r <= n; r++) ratio[r] = (time[over[p], r] - start) / (time["floor", r] - start)
+      m = median(ratio, n)
+      printf "%-40s %8.2f %8.2f %8.2f\n", "over the floor (per round): " over[p], least, m, most
+    }
   }' "$work/times"

@@ -1,12 +1,24 @@
-# FLOOR n: DOSBox's own floor for a move of n zero-byte files, the least a mover that asks an
-# interpreter for each delete can cost: for each of ..\SRC\Z00001.TXT to Z<n>.TXT it creates
+# FLOOR n [k]: DOSBox's own floor for a move of n zero-byte files, the least a mover that asks
+# an interpreter for each delete can cost: for each of ..\SRC\Z00001.TXT to Z<n>.TXT it creates
 # the empty copy in the current directory (3Ch, 3Eh), runs D:\EXITWITH.COM (a program that
-# ends at once) by EXEC, and deletes the source (41h). For tests/dos/bench/per-file.sh.
+# ends at once) by EXEC, and deletes the source (41h). With k, each file also costs k thousand
+# instructions of a loop of its own after the delete: what the emulator charges for work that
+# is no DOS call. For tests/dos/bench/per-file.sh.
         .include "frame.inc"
         ToolStart
         mov     $stack_top, %sp         # the stack inside the part of the block kept below
         DecimalArgument
         mov     %ax, remaining
+        movzbw  0x80, %ax               # the tail's carriage return: when the first word ended
+        add     $0x81, %ax              # there, DI is past it and there is no second word
+        cmp     %ax, %di
+        ja      1f
+        mov     %di, %si
+        call    NextWord
+        jc      1f
+        call    ParseDecimal
+        jc      usage
+        mov     %ax, thousands
 1:      cmpw    $0, remaining
         je      done
         # The next number, in both names: five digits counted up in place.
@@ -38,7 +50,15 @@
         mov     $0x41, %ah              # 41h delete: DS:DX name
         int     $0x21
         jc      failed
-        decw    remaining
+        mov     thousands, %dx
+4:      test    %dx, %dx
+        jz      6f
+        mov     $500, %cx               # a thousand instructions: 500 times dec, jnz
+5:      dec     %cx
+        jnz     5b
+        dec     %dx
+        jmp     4b
+6:      decw    remaining
         jmp     1b
 done:
         jmp     Exit
@@ -46,7 +66,7 @@ failed:
         mov     $Failed, %dx
         jmp     Fail
 
-        ToolEnd "FLOOR n"
+        ToolEnd "FLOOR n [k]"
 NoOp:   .asciz  "D:\\EXITWITH.COM"
 Source: .ascii  "..\\SRC\\Z"
 source_digits:
@@ -61,6 +81,8 @@ NoOpTail:
 parameters:
         ExecParameters NoOpTail
 remaining:
+        .word   0
+thousands:
         .word   0
         .bss
         .skip   512
