@@ -102,6 +102,34 @@ TEST(DosState, VectorsAndCtrlBreakFlagAsBefore) {
   });
 }
 
+// During each interpreter call the program's vectors and the Ctrl-Break flag are the user's
+// again: VECRUN, named in COMSPEC, writes what it is handed before it runs the stand-in. Only
+// the terminate address (22h) is the interpreter's own, which EXEC sets for every child.
+TEST(DosState, InterpreterIsHandedTheVectorsAndCtrlBreakFlagAsBefore) {
+  SKIP_WITHOUT_DOS_BUILD();
+  std::vector<PairedCase> cases;
+  for (const DosProgram& program : {kPellaxo, kPelluxo}) {
+    for (int flag : {0, 1}) {
+      cases.push_back(
+          Around(CaseOf(program, "Ctrl-Break checking " + std::to_string(flag),
+                        {{"SRC/A.TXT", ""}, {"SRC/B.TXT", ""}}),
+                 {"D:\\SETBRK " + std::to_string(flag), "SET COMSPEC=D:\\VECRUN.COM",
+                  "SET LISTRUN=D:\\" + program.interpreter, "D:\\VECDUMP ..\\BEFORE.BIN"},
+                 {"SET LISTRUN="}));
+    }
+  }
+  CheckEachCase(cases, [](const PairedCase& c, const PairedResult& result) {
+    ExpectCompleteLikeLinux(c, result);
+    const auto before = ReadVectorDump(result.dos_dir / "BEFORE.BIN");
+    auto during = ReadVectorDump(result.dos_dir / "DURING.BIN");
+    ASSERT_TRUE(before && during);
+    constexpr size_t kTerminateAddress = 0x22;
+    during->vectors[kTerminateAddress] = before->vectors[kTerminateAddress];
+    EXPECT_EQ(VectorChanges(*before, *during), std::vector<std::string>{});
+    EXPECT_EQ(during->ctrl_break, before->ctrl_break);
+  });
+}
+
 // From the top of a cleared screen: the report's lines on the rows, in attribute 07h, the
 // cursor on the row below them, in the shape it had before.
 TEST(DosScreen, ReportOnTheRows_CursorGivenBackInItsShape) {

@@ -4,24 +4,9 @@
         .include "frame.inc"
         ToolStart
         FirstWord
-        mov     %si, %bp                # the file name
-        push    %ds
-        xor     %si, %si
-        mov     %si, %ds                # DS:SI = 0000:0000
-        mov     $buffer, %di            # ES:DI = our buffer
-        mov     $512, %cx
-        cld
-        cli                             # one consistent copy, not torn by a handler's change
-        rep movsw
-        sti
-        pop     %ds
-        mov     $0x3300, %ax            # 33h/00h get Ctrl-Break flag: DL = 0 off, 1 on
-        int     $0x21
-        mov     %dl, buffer+1024
-        mov     %bp, %dx
-        mov     $buffer, %si
-        mov     $1025, %cx
-        call    WriteNewFile
+        mov     %si, %dx                # the file name
+        mov     $buffer, %di
+        call    WriteVectorDump
         jmp     Exit
         ToolEnd "VECDUMP file"
         .bss
