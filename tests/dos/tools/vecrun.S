@@ -26,10 +26,10 @@ NoInterpreter:
 parameters:
         ExecParameters 0x80             # the command tail: ours, unchanged
         .bss
+buffer:                                 # the table and the flag
+        .skip   1025
 interpreter:
         .skip   128
-buffer:
-        .skip   1025
         .skip   512
 stack_top:
 end_of_kept:
