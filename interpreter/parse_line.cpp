@@ -8,21 +8,23 @@
 namespace interp {
 namespace {
 
-enum class TokenKind { Word, Input, Output, Append, Pipe, CommandSeparator };
-
-struct Token {
-  TokenKind kind = TokenKind::Word;
-  std::string text;
-  bool is_switch = false;
+// A command under way: `has_verb` tells an empty verb written as `""` from no verb at all.
+struct Assembly {
+  ParsedCommand command;
+  bool has_verb = false;
 };
 
-// What the scanner has gathered of the word under way.
+// What the scanner has gathered: the commands finished, the one under way, the redirection
+// whose file the next word names, and the word under way. Each word and operator goes into the
+// command as it ends, so that no list of them is made first.
 struct Scan {
   Personality personality = Personality::Plain;
   std::string_view line;
   std::string_view environment;
   size_t position = 0;
-  std::vector<Token> tokens;
+  std::vector<ParsedCommand> commands;
+  Assembly assembly;
+  std::optional<RedirectionKind> redirection;
   std::string word;
   bool in_word = false;
   bool word_is_switch = false;
@@ -41,17 +43,58 @@ void AppendLiteral(Scan& scan, std::string_view text) {
   scan.in_word = true;
 }
 
+bool IsEmpty(const Assembly& assembly) {
+  return !assembly.has_verb && assembly.command.redirections.empty() &&
+         assembly.command.error == ParseError::None;
+}
+
+void SetError(ParsedCommand& command, ParseError error) {
+  if (command.error == ParseError::None) command.error = error;
+}
+
+// A redirection with no word right after it (another operator, or the end of the line).
+void EndRedirection(Scan& scan) {
+  if (!scan.redirection) return;
+  SetError(scan.assembly.command, ParseError::MissingRedirectionFile);
+  scan.redirection.reset();
+}
+
+void FinishCommand(Scan& scan) {
+  EndRedirection(scan);
+  if (!IsEmpty(scan.assembly)) scan.commands.push_back(std::move(scan.assembly.command));
+  scan.assembly = Assembly{};
+}
+
+// The word under way: the file of the redirection before it, else the verb, a switch or an
+// argument of the command under way.
+void AddWord(Scan& scan) {
+  ParsedCommand& command = scan.assembly.command;
+  if (scan.redirection) {
+    command.redirections.push_back({*scan.redirection, std::move(scan.word)});
+    scan.redirection.reset();
+  } else if (!scan.assembly.has_verb) {
+    command.verb = std::move(scan.word);
+    scan.assembly.has_verb = true;
+  } else if (scan.word_is_switch) {
+    command.switches.push_back(std::move(scan.word));
+  } else {
+    command.words.push_back(std::move(scan.word));
+  }
+}
+
 void EndWord(Scan& scan) {
   if (!scan.in_word) return;
-  scan.tokens.push_back({TokenKind::Word, std::move(scan.word), scan.word_is_switch});
+  AddWord(scan);
   scan.word.clear();
   scan.in_word = false;
   scan.word_is_switch = false;
 }
 
-void PushOperator(Scan& scan, TokenKind kind) {
+// `<`, `>` or `>>`: the next word is its file.
+void StartRedirection(Scan& scan, RedirectionKind kind) {
   EndWord(scan);
-  scan.tokens.push_back({kind, {}, false});
+  EndRedirection(scan);
+  scan.redirection = kind;
 }
 
 // At a Ctrl-X: the next character is taken literally; a Ctrl-X that ends the line is dropped.
@@ -134,13 +177,13 @@ void ScanBackquoteRun(Scan& scan) {
 
 void ScanRedirection(Scan& scan, char c) {
   if (c == '<') {
-    PushOperator(scan, TokenKind::Input);
+    StartRedirection(scan, RedirectionKind::Input);
     scan.position += 1;
   } else if (scan.line.substr(scan.position, 2) == ">>") {
-    PushOperator(scan, TokenKind::Append);
+    StartRedirection(scan, RedirectionKind::Append);
     scan.position += 2;
   } else {
-    PushOperator(scan, TokenKind::Output);
+    StartRedirection(scan, RedirectionKind::Output);
     scan.position += 1;
   }
 }
@@ -161,9 +204,12 @@ void ScanCharacter(Scan& scan) {
   if (c == '"') return ScanQuotedRun(scan);
   if (c == '<' || c == '>') return ScanRedirection(scan, c);
   if (c == '|') {
-    PushOperator(scan, TokenKind::Pipe);
+    EndWord(scan);
+    EndRedirection(scan);
+    SetError(scan.assembly.command, ParseError::Pipe);
   } else if (ndos && c == '^') {
-    PushOperator(scan, TokenKind::CommandSeparator);
+    EndWord(scan);
+    FinishCommand(scan);
   } else if (IsWordSeparator(c)) {
     EndWord(scan);
   } else {
@@ -178,84 +224,18 @@ void ScanCharacter(Scan& scan) {
   scan.position += 1;
 }
 
-std::vector<Token> Tokenize(Personality personality, std::string_view line,
-                            std::string_view environment) {
-  Scan scan{personality, line, environment, 0, {}, {}, false, false};
-  while (scan.position < line.size()) ScanCharacter(scan);
-  EndWord(scan);
-  return std::move(scan.tokens);
-}
-
-std::optional<RedirectionKind> RedirectionOf(TokenKind kind) {
-  switch (kind) {
-    case TokenKind::Input:
-      return RedirectionKind::Input;
-    case TokenKind::Output:
-      return RedirectionKind::Output;
-    case TokenKind::Append:
-      return RedirectionKind::Append;
-    default:
-      return std::nullopt;
-  }
-}
-
-// A command under way: `has_verb` tells an empty verb written as `""` from no verb at all.
-struct Assembly {
-  ParsedCommand command;
-  bool has_verb = false;
-};
-
-bool IsEmpty(const Assembly& assembly) {
-  return !assembly.has_verb && assembly.command.redirections.empty() &&
-         assembly.command.error == ParseError::None;
-}
-
-void Finish(Assembly& assembly, std::vector<ParsedCommand>& commands) {
-  if (!IsEmpty(assembly)) commands.push_back(std::move(assembly.command));
-  assembly = Assembly{};
-}
-
-void AddWord(Assembly& assembly, Token& token) {
-  ParsedCommand& command = assembly.command;
-  if (!assembly.has_verb) {
-    command.verb = std::move(token.text);
-    assembly.has_verb = true;
-  } else if (token.is_switch) {
-    command.switches.push_back(std::move(token.text));
-  } else {
-    command.words.push_back(std::move(token.text));
-  }
-}
-
-void SetError(ParsedCommand& command, ParseError error) {
-  if (command.error == ParseError::None) command.error = error;
-}
-
 }  // namespace
 
 std::vector<ParsedCommand> ParseLine(Personality personality, std::string_view line,
                                      std::string_view environment_block) {
-  std::vector<Token> tokens = Tokenize(personality, line, environment_block);
-  std::vector<ParsedCommand> commands;
-  Assembly assembly;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    Token& token = tokens[i];
-    if (token.kind == TokenKind::Word) {
-      AddWord(assembly, token);
-    } else if (std::optional<RedirectionKind> kind = RedirectionOf(token.kind)) {
-      if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word) {
-        assembly.command.redirections.push_back({*kind, std::move(tokens[++i].text)});
-      } else {
-        SetError(assembly.command, ParseError::MissingRedirectionFile);
-      }
-    } else if (token.kind == TokenKind::Pipe) {
-      SetError(assembly.command, ParseError::Pipe);
-    } else {
-      Finish(assembly, commands);
-    }
-  }
-  Finish(assembly, commands);
-  return commands;
+  Scan scan;
+  scan.personality = personality;
+  scan.line = line;
+  scan.environment = environment_block;
+  while (scan.position < line.size()) ScanCharacter(scan);
+  EndWord(scan);
+  FinishCommand(scan);
+  return std::move(scan.commands);
 }
 
 std::string EnvironmentValue(std::string_view environment_block, std::string_view name) {
