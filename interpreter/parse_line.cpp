@@ -8,22 +8,17 @@
 namespace interp {
 namespace {
 
-// A command under way: `has_verb` tells an empty verb written as `""` from no verb at all.
-struct Assembly {
-  ParsedCommand command;
-  bool has_verb = false;
-};
-
-// What the scanner has gathered: the commands finished, the one under way, the redirection
-// whose file the next word names, and the word under way. Each word and operator goes into the
-// command as it ends, so that no list of them is made first.
+// What the scanner has gathered: the commands, the last of them the one under way (made in
+// place, so that it is never moved), whether that one has its verb yet (an empty verb written
+// as `""` is one), the redirection whose file the next word names, and the word under way. Each
+// word and operator goes into the command as it ends, so that no list of them is made first.
 struct Scan {
   Personality personality = Personality::Plain;
   std::string_view line;
   std::string_view environment;
   size_t position = 0;
   std::vector<ParsedCommand> commands;
-  Assembly assembly;
+  bool has_verb = false;
   std::optional<RedirectionKind> redirection;
   std::string word;
   bool in_word = false;
@@ -43,9 +38,8 @@ void AppendLiteral(Scan& scan, std::string_view text) {
   scan.in_word = true;
 }
 
-bool IsEmpty(const Assembly& assembly) {
-  return !assembly.has_verb && assembly.command.redirections.empty() &&
-         assembly.command.error == ParseError::None;
+bool IsEmpty(const ParsedCommand& command, bool has_verb) {
+  return !has_verb && command.redirections.empty() && command.error == ParseError::None;
 }
 
 void SetError(ParsedCommand& command, ParseError error) {
@@ -55,26 +49,32 @@ void SetError(ParsedCommand& command, ParseError error) {
 // A redirection with no word right after it (another operator, or the end of the line).
 void EndRedirection(Scan& scan) {
   if (!scan.redirection) return;
-  SetError(scan.assembly.command, ParseError::MissingRedirectionFile);
+  SetError(scan.commands.back(), ParseError::MissingRedirectionFile);
   scan.redirection.reset();
 }
 
-void FinishCommand(Scan& scan) {
+// The command under way is done: an empty one is dropped. `more` starts the next one.
+void FinishCommand(Scan& scan, bool more) {
   EndRedirection(scan);
-  if (!IsEmpty(scan.assembly)) scan.commands.push_back(std::move(scan.assembly.command));
-  scan.assembly = Assembly{};
+  if (IsEmpty(scan.commands.back(), scan.has_verb)) {
+    if (more) return;
+    scan.commands.pop_back();
+  } else if (more) {
+    scan.commands.emplace_back();
+  }
+  scan.has_verb = false;
 }
 
 // The word under way: the file of the redirection before it, else the verb, a switch or an
 // argument of the command under way.
 void AddWord(Scan& scan) {
-  ParsedCommand& command = scan.assembly.command;
+  ParsedCommand& command = scan.commands.back();
   if (scan.redirection) {
     command.redirections.push_back({*scan.redirection, std::move(scan.word)});
     scan.redirection.reset();
-  } else if (!scan.assembly.has_verb) {
+  } else if (!scan.has_verb) {
     command.verb = std::move(scan.word);
-    scan.assembly.has_verb = true;
+    scan.has_verb = true;
   } else if (scan.word_is_switch) {
     command.switches.push_back(std::move(scan.word));
   } else {
@@ -206,10 +206,10 @@ void ScanCharacter(Scan& scan) {
   if (c == '|') {
     EndWord(scan);
     EndRedirection(scan);
-    SetError(scan.assembly.command, ParseError::Pipe);
+    SetError(scan.commands.back(), ParseError::Pipe);
   } else if (ndos && c == '^') {
     EndWord(scan);
-    FinishCommand(scan);
+    FinishCommand(scan, true);
   } else if (IsWordSeparator(c)) {
     EndWord(scan);
   } else {
@@ -232,9 +232,10 @@ std::vector<ParsedCommand> ParseLine(Personality personality, std::string_view l
   scan.personality = personality;
   scan.line = line;
   scan.environment = environment_block;
+  scan.commands.emplace_back();
   while (scan.position < line.size()) ScanCharacter(scan);
   EndWord(scan);
-  FinishCommand(scan);
+  FinishCommand(scan, false);
   return std::move(scan.commands);
 }
 
