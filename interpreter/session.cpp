@@ -98,6 +98,10 @@ LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Outpu
 
 LineOutcome RunParsedCommand(Personality personality, const ParsedCommand& command, Output& console,
                              Input& input) {
+  if (command.redirections.empty()) {
+    User user{console, input};
+    return RunVerb(personality, command, console, user);
+  }
   std::optional<Streams> streams = OpenRedirections(command.redirections, console);
   if (!streams) return LineOutcome::Continue;
   Input redirected_input;
