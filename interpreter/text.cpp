@@ -15,7 +15,7 @@ std::string AsciiUpper(std::string_view text) {
 
 bool SameIgnoringCase(const char* a, const char* b, size_t size) {
   for (size_t i = 0; i < size; ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    if (a[i] != b[i] && dos::ToUpperAscii(a[i]) != dos::ToUpperAscii(b[i])) return false;
   }
   return true;
 }
