@@ -1,5 +1,6 @@
 #include "interpreter/parse_line.h"
 
+#include <array>
 #include <optional>
 
 #include "interpreter/text.h"
@@ -24,10 +25,6 @@ struct Scan {
   bool in_word = false;
   bool word_is_switch = false;
 };
-
-bool IsWordSeparator(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=';
-}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -188,16 +185,38 @@ void ScanRedirection(Scan& scan, char c) {
   }
 }
 
+// The personalities for which a character outside quotes does more than join the word under
+// way, one bit each: a table, so that a run of ordinary characters costs a look-up apiece.
+constexpr uint8_t kActsForPlain = 1;
+constexpr uint8_t kActsForNdos = 2;
+constexpr std::array<uint8_t, 256> kCharacterActs = [] {
+  std::array<uint8_t, 256> acts{};
+  // The word separators (blank, tab, `,` `;` `=`), the quote, redirections and the pipe.
+  for (char c : std::string_view(" \t,;=\"<>|")) {
+    acts[static_cast<uint8_t>(c)] = kActsForPlain | kActsForNdos;
+  }
+  for (char c : {kNdosEscape, '%', '`', '^'}) acts[static_cast<uint8_t>(c)] = kActsForNdos;
+  return acts;
+}();
+
 // A character that only joins the word under way.
 bool IsOrdinary(char c, bool ndos) {
-  if (c == '"' || c == '<' || c == '>' || c == '|' || IsWordSeparator(c)) return false;
-  return !ndos || (c != kNdosEscape && c != '%' && c != '`' && c != '^');
+  return (kCharacterActs[static_cast<uint8_t>(c)] & (ndos ? kActsForNdos : kActsForPlain)) == 0;
 }
 
 // One step of the scanner from an unquoted, unescaped character.
 void ScanCharacter(Scan& scan) {
   bool ndos = scan.personality == Personality::Ndos;
   char c = scan.line[scan.position];
+  if (IsOrdinary(c, ndos)) {
+    if (!scan.in_word && c == '/') scan.word_is_switch = true;
+    // The run of ordinary characters from here joins the word at once.
+    size_t end = scan.position + 1;
+    while (end < scan.line.size() && IsOrdinary(scan.line[end], ndos)) ++end;
+    AppendLiteral(scan, scan.line.substr(scan.position, end - scan.position));
+    scan.position = end;
+    return;
+  }
   if (ndos && c == kNdosEscape) return ScanEscape(scan);
   if (ndos && c == '%') return ScanVariable(scan);
   if (ndos && c == '`') return ScanBackquoteRun(scan);
@@ -210,16 +229,8 @@ void ScanCharacter(Scan& scan) {
   } else if (ndos && c == '^') {
     EndWord(scan);
     FinishCommand(scan, true);
-  } else if (IsWordSeparator(c)) {
-    EndWord(scan);
   } else {
-    if (!scan.in_word && c == '/') scan.word_is_switch = true;
-    // The run of ordinary characters from here joins the word at once.
-    size_t end = scan.position + 1;
-    while (end < scan.line.size() && IsOrdinary(scan.line[end], ndos)) ++end;
-    AppendLiteral(scan, scan.line.substr(scan.position, end - scan.position));
-    scan.position = end;
-    return;
+    EndWord(scan);  // a word separator
   }
   scan.position += 1;
 }
