@@ -54,13 +54,16 @@ void DeleteMatching(std::string_view path, Output& output, User& user) {
   // An empty word (`DEL ""`) names no file; it must not become a search of the directory.
   if (path.empty()) return EmitLine(output, kFileNotFound);
   size_t directory_length = DirectoryPartLength(path);
+  std::string_view last = path;  // the last component: from here on, cut in place
+  last.remove_prefix(directory_length);
   std::string every_file;
   std::string_view pattern = path;
-  if (TakenAsEveryFile(path.substr(directory_length))) {
+  if (TakenAsEveryFile(last)) {
     every_file = std::string(path) + ".*";
     pattern = every_file;
+    last = pattern;
+    last.remove_prefix(directory_length);
   }
-  std::string_view last = pattern.substr(directory_length);
   // A typed `DEL *.*` empties the directory, files with data included: DOS asks first.
   if (MatchesEveryName(last)) {
     EmitLine(user.console, kAllFilesWarning);
@@ -76,7 +79,7 @@ void DeleteMatching(std::string_view path, Output& output, User& user) {
     // An entry whose name is the word's last component byte for byte (a name written as DOS
     // spells it) is the word itself: its name is not made again.
     bool named_as_written = entry.name == last;
-    if (!named_as_written) name.assign(pattern.substr(0, directory_length)).append(entry.name);
+    if (!named_as_written) name.assign(pattern.data(), directory_length).append(entry.name);
     dos::DosResult<void> deleted = dos::Delete(named_as_written ? pattern : name);
     // Read-only files, and every other refusal, are reported; the other files still go.
     if (!deleted) EmitLine(output, kAccessDenied);
