@@ -243,6 +243,7 @@ std::vector<ParsedCommand> ParseLine(Personality personality, std::string_view l
   scan.personality = personality;
   scan.line = line;
   scan.environment = environment_block;
+  scan.commands.reserve(1);  // a line holds one command but for NDOS's `^`
   scan.commands.emplace_back();
   while (scan.position < line.size()) ScanCharacter(scan);
   EndWord(scan);
