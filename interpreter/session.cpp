@@ -84,10 +84,11 @@ std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirect
 LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Output& output,
                     User& user) {
   std::string_view verb = command.verb;
-  if (EqualsIgnoringCase(verb, "DIR")) {
-    RunDir(personality, command, output);
-  } else if (EqualsIgnoringCase(verb, "DEL") || EqualsIgnoringCase(verb, "ERASE")) {
+  // DEL first: the command a move runs once a file.
+  if (EqualsIgnoringCase(verb, "DEL") || EqualsIgnoringCase(verb, "ERASE")) {
     RunDel(command, output, user);
+  } else if (EqualsIgnoringCase(verb, "DIR")) {
+    RunDir(personality, command, output);
   } else if (EqualsIgnoringCase(verb, "EXIT")) {
     return LineOutcome::Exit;
   } else if (!verb.empty() || !command.words.empty() || !command.switches.empty()) {
