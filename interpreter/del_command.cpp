@@ -33,13 +33,12 @@ bool PartMatchesEveryName(std::string_view part, size_t places) {
   return part.size() == places;
 }
 
-// The search for one DEL word, whose last component is `last`. A last component of wildcards
-// alone with no full stop (`*`, `????????`) is taken as every file, `*.*`, as DOS's DEL takes
-// it; the rest is searched as written.
-std::string SearchPattern(std::string_view path, std::string_view last) {
+// Whether the search for a DEL word whose last component is `last` needs ".*" after it: a last
+// component of wildcards alone with no full stop (`*`, `????????`) is taken as every file, `*.*`,
+// as DOS's DEL takes it; the rest is searched as written.
+bool TakenAsEveryFile(std::string_view last) {
   bool has_extension = last.find('.') != std::string_view::npos;
-  if (!has_extension && PartMatchesEveryName(last, kNamePlaces)) return std::string(path) + ".*";
-  return std::string(path);
+  return !has_extension && PartMatchesEveryName(last, kNamePlaces);
 }
 
 // `*.*`, `????????.???`, `*.???` and the like: a last component of a pattern that every file
@@ -55,21 +54,35 @@ void DeleteMatching(std::string_view path, Output& output, User& user) {
   // An empty word (`DEL ""`) names no file; it must not become a search of the directory.
   if (path.empty()) return EmitLine(output, kFileNotFound);
   size_t directory_length = DirectoryPartLength(path);
-  std::string pattern = SearchPattern(path, path.substr(directory_length));
+  std::string_view last = path;  // the last component: from here on, cut in place
+  last.remove_prefix(directory_length);
+  std::string every_file;
+  std::string_view pattern = path;
+  if (TakenAsEveryFile(last)) {
+    every_file = std::string(path) + ".*";
+    pattern = every_file;
+    last = pattern;
+    last.remove_prefix(directory_length);
+  }
   // A typed `DEL *.*` empties the directory, files with data included: DOS asks first.
-  if (MatchesEveryName(std::string_view(pattern).substr(directory_length))) {
+  if (MatchesEveryName(last)) {
     EmitLine(user.console, kAllFilesWarning);
     if (!AskYesNo(user, kAreYouSure)) return;
   }
   dos::DosResult<std::vector<dos::FindEntry>> matches = dos::FindForDelete(pattern);
   if (!matches) return EmitLine(output, SearchErrorMessage(matches.error()));
-  std::string directory(path.substr(0, directory_length));
   bool any_file = false;
+  std::string name;  // the directory part and an entry's name, one room for every entry
   for (const dos::FindEntry& entry : matches.value()) {
     if ((entry.attributes & kNeverDeleted) != 0) continue;
     any_file = true;
+    // An entry whose name is the word's last component byte for byte (a name written as DOS
+    // spells it) is the word itself: its name is not made again.
+    bool named_as_written = entry.name == last;
+    if (!named_as_written) name.assign(pattern.data(), directory_length).append(entry.name);
+    dos::DosResult<void> deleted = dos::Delete(named_as_written ? pattern : name);
     // Read-only files, and every other refusal, are reported; the other files still go.
-    if (!dos::Delete(directory + entry.name)) EmitLine(output, kAccessDenied);
+    if (!deleted) EmitLine(output, kAccessDenied);
   }
   if (!any_file) EmitLine(output, kFileNotFound);
 }

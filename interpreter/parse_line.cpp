@@ -1,5 +1,6 @@
 #include "interpreter/parse_line.h"
 
+#include <array>
 #include <optional>
 
 #include "interpreter/text.h"
@@ -8,29 +9,22 @@
 namespace interp {
 namespace {
 
-enum class TokenKind { Word, Input, Output, Append, Pipe, CommandSeparator };
-
-struct Token {
-  TokenKind kind = TokenKind::Word;
-  std::string text;
-  bool is_switch = false;
-};
-
-// What the scanner has gathered of the word under way.
+// What the scanner has gathered: the commands, the last of them the one under way (made in
+// place, so that it is never moved), whether that one has its verb yet (an empty verb written
+// as `""` is one), the redirection whose file the next word names, and the word under way. Each
+// word and operator goes into the command as it ends, so that no list of them is made first.
 struct Scan {
   Personality personality = Personality::Plain;
   std::string_view line;
   std::string_view environment;
   size_t position = 0;
-  std::vector<Token> tokens;
+  std::vector<ParsedCommand> commands;
+  bool has_verb = false;
+  std::optional<RedirectionKind> redirection;
   std::string word;
   bool in_word = false;
   bool word_is_switch = false;
 };
-
-bool IsWordSeparator(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=';
-}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -41,17 +35,63 @@ void AppendLiteral(Scan& scan, std::string_view text) {
   scan.in_word = true;
 }
 
+bool IsEmpty(const ParsedCommand& command, bool has_verb) {
+  return !has_verb && command.redirections.empty() && command.error == ParseError::None;
+}
+
+void SetError(ParsedCommand& command, ParseError error) {
+  if (command.error == ParseError::None) command.error = error;
+}
+
+// A redirection with no word right after it (another operator, or the end of the line).
+void EndRedirection(Scan& scan) {
+  if (!scan.redirection) return;
+  SetError(scan.commands.back(), ParseError::MissingRedirectionFile);
+  scan.redirection.reset();
+}
+
+// The command under way is done: an empty one is dropped. `more` starts the next one.
+void FinishCommand(Scan& scan, bool more) {
+  EndRedirection(scan);
+  if (IsEmpty(scan.commands.back(), scan.has_verb)) {
+    if (more) return;
+    scan.commands.pop_back();
+  } else if (more) {
+    scan.commands.emplace_back();
+  }
+  scan.has_verb = false;
+}
+
+// The word under way: the file of the redirection before it, else the verb, a switch or an
+// argument of the command under way.
+void AddWord(Scan& scan) {
+  ParsedCommand& command = scan.commands.back();
+  if (scan.redirection) {
+    command.redirections.push_back({*scan.redirection, std::move(scan.word)});
+    scan.redirection.reset();
+  } else if (!scan.has_verb) {
+    command.verb = std::move(scan.word);
+    scan.has_verb = true;
+  } else if (scan.word_is_switch) {
+    command.switches.push_back(std::move(scan.word));
+  } else {
+    command.words.push_back(std::move(scan.word));
+  }
+}
+
 void EndWord(Scan& scan) {
   if (!scan.in_word) return;
-  scan.tokens.push_back({TokenKind::Word, std::move(scan.word), scan.word_is_switch});
+  AddWord(scan);
   scan.word.clear();
   scan.in_word = false;
   scan.word_is_switch = false;
 }
 
-void PushOperator(Scan& scan, TokenKind kind) {
+// `<`, `>` or `>>`: the next word is its file.
+void StartRedirection(Scan& scan, RedirectionKind kind) {
   EndWord(scan);
-  scan.tokens.push_back({kind, {}, false});
+  EndRedirection(scan);
+  scan.redirection = kind;
 }
 
 // At a Ctrl-X: the next character is taken literally; a Ctrl-X that ends the line is dropped.
@@ -134,39 +174,41 @@ void ScanBackquoteRun(Scan& scan) {
 
 void ScanRedirection(Scan& scan, char c) {
   if (c == '<') {
-    PushOperator(scan, TokenKind::Input);
+    StartRedirection(scan, RedirectionKind::Input);
     scan.position += 1;
   } else if (scan.line.substr(scan.position, 2) == ">>") {
-    PushOperator(scan, TokenKind::Append);
+    StartRedirection(scan, RedirectionKind::Append);
     scan.position += 2;
   } else {
-    PushOperator(scan, TokenKind::Output);
+    StartRedirection(scan, RedirectionKind::Output);
     scan.position += 1;
   }
 }
 
+// The personalities for which a character outside quotes does more than join the word under
+// way, one bit each: a table, so that a run of ordinary characters costs a look-up apiece.
+constexpr uint8_t kActsForPlain = 1;
+constexpr uint8_t kActsForNdos = 2;
+constexpr std::array<uint8_t, 256> kCharacterActs = [] {
+  std::array<uint8_t, 256> acts{};
+  // The word separators (blank, tab, `,` `;` `=`), the quote, redirections and the pipe.
+  for (char c : std::string_view(" \t,;=\"<>|")) {
+    acts[static_cast<uint8_t>(c)] = kActsForPlain | kActsForNdos;
+  }
+  for (char c : {kNdosEscape, '%', '`', '^'}) acts[static_cast<uint8_t>(c)] = kActsForNdos;
+  return acts;
+}();
+
 // A character that only joins the word under way.
 bool IsOrdinary(char c, bool ndos) {
-  if (c == '"' || c == '<' || c == '>' || c == '|' || IsWordSeparator(c)) return false;
-  return !ndos || (c != kNdosEscape && c != '%' && c != '`' && c != '^');
+  return (kCharacterActs[static_cast<uint8_t>(c)] & (ndos ? kActsForNdos : kActsForPlain)) == 0;
 }
 
 // One step of the scanner from an unquoted, unescaped character.
 void ScanCharacter(Scan& scan) {
   bool ndos = scan.personality == Personality::Ndos;
   char c = scan.line[scan.position];
-  if (ndos && c == kNdosEscape) return ScanEscape(scan);
-  if (ndos && c == '%') return ScanVariable(scan);
-  if (ndos && c == '`') return ScanBackquoteRun(scan);
-  if (c == '"') return ScanQuotedRun(scan);
-  if (c == '<' || c == '>') return ScanRedirection(scan, c);
-  if (c == '|') {
-    PushOperator(scan, TokenKind::Pipe);
-  } else if (ndos && c == '^') {
-    PushOperator(scan, TokenKind::CommandSeparator);
-  } else if (IsWordSeparator(c)) {
-    EndWord(scan);
-  } else {
+  if (IsOrdinary(c, ndos)) {
     if (!scan.in_word && c == '/') scan.word_is_switch = true;
     // The run of ordinary characters from here joins the word at once.
     size_t end = scan.position + 1;
@@ -175,87 +217,38 @@ void ScanCharacter(Scan& scan) {
     scan.position = end;
     return;
   }
-  scan.position += 1;
-}
-
-std::vector<Token> Tokenize(Personality personality, std::string_view line,
-                            std::string_view environment) {
-  Scan scan{personality, line, environment, 0, {}, {}, false, false};
-  while (scan.position < line.size()) ScanCharacter(scan);
-  EndWord(scan);
-  return std::move(scan.tokens);
-}
-
-std::optional<RedirectionKind> RedirectionOf(TokenKind kind) {
-  switch (kind) {
-    case TokenKind::Input:
-      return RedirectionKind::Input;
-    case TokenKind::Output:
-      return RedirectionKind::Output;
-    case TokenKind::Append:
-      return RedirectionKind::Append;
-    default:
-      return std::nullopt;
-  }
-}
-
-// A command under way: `has_verb` tells an empty verb written as `""` from no verb at all.
-struct Assembly {
-  ParsedCommand command;
-  bool has_verb = false;
-};
-
-bool IsEmpty(const Assembly& assembly) {
-  return !assembly.has_verb && assembly.command.redirections.empty() &&
-         assembly.command.error == ParseError::None;
-}
-
-void Finish(Assembly& assembly, std::vector<ParsedCommand>& commands) {
-  if (!IsEmpty(assembly)) commands.push_back(std::move(assembly.command));
-  assembly = Assembly{};
-}
-
-void AddWord(Assembly& assembly, Token& token) {
-  ParsedCommand& command = assembly.command;
-  if (!assembly.has_verb) {
-    command.verb = std::move(token.text);
-    assembly.has_verb = true;
-  } else if (token.is_switch) {
-    command.switches.push_back(std::move(token.text));
+  if (ndos && c == kNdosEscape) return ScanEscape(scan);
+  if (ndos && c == '%') return ScanVariable(scan);
+  if (ndos && c == '`') return ScanBackquoteRun(scan);
+  if (c == '"') return ScanQuotedRun(scan);
+  if (c == '<' || c == '>') return ScanRedirection(scan, c);
+  if (c == '|') {
+    EndWord(scan);
+    EndRedirection(scan);
+    SetError(scan.commands.back(), ParseError::Pipe);
+  } else if (ndos && c == '^') {
+    EndWord(scan);
+    FinishCommand(scan, true);
   } else {
-    command.words.push_back(std::move(token.text));
+    EndWord(scan);  // a word separator
   }
-}
-
-void SetError(ParsedCommand& command, ParseError error) {
-  if (command.error == ParseError::None) command.error = error;
+  scan.position += 1;
 }
 
 }  // namespace
 
 std::vector<ParsedCommand> ParseLine(Personality personality, std::string_view line,
                                      std::string_view environment_block) {
-  std::vector<Token> tokens = Tokenize(personality, line, environment_block);
-  std::vector<ParsedCommand> commands;
-  Assembly assembly;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    Token& token = tokens[i];
-    if (token.kind == TokenKind::Word) {
-      AddWord(assembly, token);
-    } else if (std::optional<RedirectionKind> kind = RedirectionOf(token.kind)) {
-      if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word) {
-        assembly.command.redirections.push_back({*kind, std::move(tokens[++i].text)});
-      } else {
-        SetError(assembly.command, ParseError::MissingRedirectionFile);
-      }
-    } else if (token.kind == TokenKind::Pipe) {
-      SetError(assembly.command, ParseError::Pipe);
-    } else {
-      Finish(assembly, commands);
-    }
-  }
-  Finish(assembly, commands);
-  return commands;
+  Scan scan;
+  scan.personality = personality;
+  scan.line = line;
+  scan.environment = environment_block;
+  scan.commands.reserve(1);  // a line holds one command but for NDOS's `^`
+  scan.commands.emplace_back();
+  while (scan.position < line.size()) ScanCharacter(scan);
+  EndWord(scan);
+  FinishCommand(scan, false);
+  return std::move(scan.commands);
 }
 
 std::string EnvironmentValue(std::string_view environment_block, std::string_view name) {

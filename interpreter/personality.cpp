@@ -11,8 +11,4 @@ Personality PersonalityForProgramName(std::string_view argv0) {
   return StartsWithIgnoringCase(base, "ndos") ? Personality::Ndos : Personality::Plain;
 }
 
-std::string_view InstalledName(Personality personality) {
-  return personality == Personality::Ndos ? "ndos.com" : "command.com";
-}
-
 }  // namespace interp

@@ -11,7 +11,10 @@ enum class Personality { Plain, Ndos };
 // case) is NDOS, anything else the plain interpreter.
 Personality PersonalityForProgramName(std::string_view argv0);
 
-// The file name a personality is installed under, for the COMSPEC it hands on.
-std::string_view InstalledName(Personality personality);
+// The file name a personality is installed under, for the COMSPEC it hands on (known when the
+// program is built, for a build of one personality).
+constexpr std::string_view InstalledName(Personality personality) {
+  return personality == Personality::Ndos ? "ndos.com" : "command.com";
+}
 
 }  // namespace interp

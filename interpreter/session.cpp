@@ -84,10 +84,11 @@ std::optional<Streams> OpenRedirections(const std::vector<Redirection>& redirect
 LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Output& output,
                     User& user) {
   std::string_view verb = command.verb;
-  if (EqualsIgnoringCase(verb, "DIR")) {
-    RunDir(personality, command, output);
-  } else if (EqualsIgnoringCase(verb, "DEL") || EqualsIgnoringCase(verb, "ERASE")) {
+  // DEL first: the command a move runs once a file.
+  if (EqualsIgnoringCase(verb, "DEL") || EqualsIgnoringCase(verb, "ERASE")) {
     RunDel(command, output, user);
+  } else if (EqualsIgnoringCase(verb, "DIR")) {
+    RunDir(personality, command, output);
   } else if (EqualsIgnoringCase(verb, "EXIT")) {
     return LineOutcome::Exit;
   } else if (!verb.empty() || !command.words.empty() || !command.switches.empty()) {
@@ -98,6 +99,10 @@ LineOutcome RunVerb(Personality personality, const ParsedCommand& command, Outpu
 
 LineOutcome RunParsedCommand(Personality personality, const ParsedCommand& command, Output& console,
                              Input& input) {
+  if (command.redirections.empty()) {
+    User user{console, input};
+    return RunVerb(personality, command, console, user);
+  }
   std::optional<Streams> streams = OpenRedirections(command.redirections, console);
   if (!streams) return LineOutcome::Continue;
   Input redirected_input;
@@ -137,15 +142,19 @@ std::string Prompt() {
   return CurrentDirectoryShown() + ">";
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // "/C" or "/c", then a blank or the end of the tail.
 bool IsRunSwitch(std::string_view tail) {
   return tail.size() >= 2 && tail[0] == '/' && AsciiUpper(tail[1]) == 'C' &&
-         (tail.size() == 2 || tail[2] == ' ' || tail[2] == '\t');
+         (tail.size() == 2 || IsBlank(tail[2]));
 }
 
 std::string_view SkipBlanks(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t");
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
 }
 
 std::string_view FirstWord(std::string_view text) {
@@ -192,14 +201,16 @@ void RunInteractive(Personality personality, std::string_view environment_block,
 
 void RunTail(Personality personality, std::string_view tail,
              std::string_view (*environment_block)()) {
-  tail = tail.substr(0, tail.find(kCarriageReturn));
+  size_t end = tail.find(kCarriageReturn);
+  if (end != std::string_view::npos) tail.remove_suffix(tail.size() - end);
   std::string_view request = SkipBlanks(tail);
   Output console;
   if (request.empty()) {
     RunInteractive(personality, environment_block(), console);
   } else if (IsRunSwitch(request)) {
     Input input;
-    std::string_view line = request.substr(2);
+    std::string_view line = request;
+    line.remove_prefix(2);
     bool names_variable = line.find('%') != std::string_view::npos;
     RunLine(personality, line, names_variable ? environment_block() : std::string_view(), console,
             input);

@@ -10,7 +10,13 @@ namespace interp {
 
 char AsciiUpper(char c);
 std::string AsciiUpper(std::string_view text);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// Whether `size` bytes at `a` and at `b` are the same but for the case of ASCII letters.
+bool SameIgnoringCase(const char* a, const char* b, size_t size);
+// Texts of unequal length differ at once, without a call: a command's verb is held against
+// each verb the interpreter knows.
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameIgnoringCase(a.data(), b.data(), a.size());
+}
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Decimal digits of a number, without any grouping.

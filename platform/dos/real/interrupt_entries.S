@@ -159,11 +159,16 @@ pell_critical_answer:
         .space  1
         // The vectors the program changed, as they were before its first change (machine.cpp
         // records them): the numbers in pell_vector_numbers, one to a dword so that an entry's
-        // original stands at a fixed distance from its number, the originals beside them.
+        // original stands at a fixed distance from its number, the originals beside them. Only
+        // the first pell_vector_count entries are ever read, each written before it counts, so
+        // their room is not zeroed at the start.
         .balign 4
         .globl  pell_vector_count
 pell_vector_count:
         .space  4
+
+        .section .noinit, "aw", @nobits
+        .balign 4
         .globl  pell_vector_numbers
 pell_vector_numbers:
         .space  4 * 24

@@ -48,35 +48,33 @@ constexpr size_t kExtensionPlaces = 3;
 // eight plain characters, and an extension of one to three after one full stop. Anything else
 // (a wildcard, a trailing full stop or blank, a name DOS would cut, `.` and `..`) is empty. The
 // last component starts after the last `\` or `/`, or after a drive "X:" with no separator.
+// One pass from the end checks it and writes it upper-cased, from the back of its room.
 std::string PlainLastName(std::string_view pattern) {
-  size_t start = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
-  for (size_t i = pattern.size(); i > start; --i) {
-    if (IsPathSeparator(pattern[i - 1])) {
-      start = i;
-      break;
-    }
-  }
-  std::string_view last = pattern.substr(start);
-  size_t name_length = 0;
+  constexpr size_t kLongest = kNamePlaces + 1 + kExtensionPlaces;
+  char upper[kLongest];
+  size_t at = kLongest;  // where the upper-cased component starts in `upper`
   size_t extension_length = 0;
-  bool in_extension = false;
-  for (char c : last) {
+  bool has_dot = false;
+  size_t first = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+  for (size_t i = pattern.size(); i > first; --i) {
+    char c = pattern[i - 1];
+    if (IsPathSeparator(c)) break;
+    if (at == 0) return std::string();  // longer than any plain name
     if (c == '.') {
-      if (in_extension) return std::string();
-      in_extension = true;
+      if (has_dot) return std::string();
+      has_dot = true;
+      extension_length = kLongest - at;
     } else if (!IsPlainNameCharacter(c)) {
       return std::string();
-    } else {
-      ++(in_extension ? extension_length : name_length);
     }
+    upper[--at] = ToUpperAscii(c);
   }
+  size_t name_length = kLongest - at - (has_dot ? extension_length + 1 : 0);
   if (name_length == 0 || name_length > kNamePlaces || extension_length > kExtensionPlaces ||
-      (in_extension && extension_length == 0)) {
+      (has_dot && extension_length == 0)) {
     return std::string();
   }
-  std::string upper(last);
-  for (char& c : upper) c = ToUpperAscii(c);
-  return upper;
+  return std::string(upper + at, kLongest - at);
 }
 
 FindEntry EntryOf(const FindArea& area) {
