@@ -20,11 +20,7 @@
         cmp     $25, %cx
         jbe     1b
 
-        RunVariableInterpreter
-        jmp     Exit
-no_interpreter:
-        mov     $NoInterpreter, %dx
-        jmp     Fail
+        RunVariableInterpreterThenExit
 
         .include "tool.inc"
 Line:   .ascii  "NOISY "

@@ -9,11 +9,7 @@
         mov     $During, %dx
         mov     $buffer, %di
         call    WriteVectorDump
-        RunVariableInterpreter
-        jmp     Exit
-no_interpreter:
-        mov     $NoInterpreter, %dx
-        jmp     Fail
+        RunVariableInterpreterThenExit
 
         .include "tool.inc"
 Variable:
