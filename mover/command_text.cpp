@@ -6,6 +6,7 @@ namespace {
 constexpr char kNdosEscape = '\x18';  // Ctrl-X: the next character is literal
 constexpr char kQuote = '"';
 constexpr char kSwitchCharacter = '/';
+constexpr std::string_view kDeleteVerb = "DEL ";
 // Every file of the directory but directories, hidden and system files; NDOS without its header
 // and footer. The redirection into the listing file follows.
 constexpr std::string_view kPlainSwitches = "*.* /A:-D-H-S";
@@ -23,31 +24,42 @@ bool IsNdosSpecial(char c) {
          c == kNdosEscape;
 }
 
-std::string EscapeNdos(std::string_view word) {
-  std::string out;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    // A word that starts with `/` would be a switch.
-    if (IsNdosSpecial(c) || (i == 0 && c == kSwitchCharacter)) out.push_back(kNdosEscape);
-    out.push_back(c);
+// Each escaped piece of a word is appended to `out`, whose room is taken beforehand, the
+// characters between two escapes at once; only a piece that starts the word has its first
+// character looked at as a switch (a word that starts with `/` would be one).
+void AppendNdos(std::string& out, std::string_view piece, bool starts_word) {
+  size_t run = 0;  // the first character not appended yet
+  for (size_t i = 0; i < piece.size(); ++i) {
+    char c = piece[i];
+    if (!IsNdosSpecial(c) && !(starts_word && i == 0 && c == kSwitchCharacter)) continue;
+    out.append(piece.data() + run, i - run);
+    out.push_back(kNdosEscape);
+    run = i;  // the character itself follows its escape
   }
-  return out;
+  out.append(piece.data() + run, piece.size() - run);
 }
 
-std::optional<std::string> EscapePlain(std::string_view word) {
-  std::string out;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c == kQuote) return std::nullopt;
-    if (IsSharedSpecial(c) || (i == 0 && c == kSwitchCharacter)) {
-      out.push_back(kQuote);
-      out.push_back(c);
-      out.push_back(kQuote);
-    } else {
-      out.push_back(c);
-    }
+// False (with `out` half written) when the piece holds a quote.
+bool AppendPlain(std::string& out, std::string_view piece, bool starts_word) {
+  size_t run = 0;
+  for (size_t i = 0; i < piece.size(); ++i) {
+    char c = piece[i];
+    if (c == kQuote) return false;
+    if (!IsSharedSpecial(c) && !(starts_word && i == 0 && c == kSwitchCharacter)) continue;
+    out.append(piece.data() + run, i - run);
+    const char quoted[] = {kQuote, c, kQuote};
+    out.append(quoted, sizeof quoted);
+    run = i + 1;
   }
-  return out;
+  out.append(piece.data() + run, piece.size() - run);
+  return true;
+}
+
+bool AppendEscaped(std::string& out, ListingDialect dialect, std::string_view piece,
+                   bool starts_word) {
+  if (dialect == ListingDialect::Plain) return AppendPlain(out, piece, starts_word);
+  AppendNdos(out, piece, starts_word);
+  return true;
 }
 
 std::string_view ListingSwitches(ListingDialect dialect) {
@@ -57,8 +69,10 @@ std::string_view ListingSwitches(ListingDialect dialect) {
 }  // namespace
 
 std::optional<std::string> EscapeWord(ListingDialect dialect, std::string_view word) {
-  if (dialect == ListingDialect::Ndos) return EscapeNdos(word);
-  return EscapePlain(word);
+  std::string out;
+  out.reserve(word.size());
+  if (!AppendEscaped(out, dialect, word, true)) return std::nullopt;
+  return out;
 }
 
 std::optional<std::string> ComposeListingCommand(ListingDialect dialect,
@@ -70,7 +84,7 @@ std::optional<std::string> ComposeListingCommand(ListingDialect dialect,
 }
 
 std::string RemoveListingCommand() {
-  return "DEL " + std::string(kListingFile);
+  return std::string(kDeleteVerb) + std::string(kListingFile);
 }
 
 std::optional<std::string> ComposeDeleteCommand(ListingDialect dialect,
@@ -80,11 +94,17 @@ std::optional<std::string> ComposeDeleteCommand(ListingDialect dialect,
   size_t kept = name.find_last_not_of(' ');
   std::string_view trailing_blanks =
       kept == std::string_view::npos ? name : name.substr(kept + 1);
-  std::string path(target_directory);
-  path.append(name.substr(0, name.size() - trailing_blanks.size()));
-  std::optional<std::string> word = EscapeWord(dialect, path);
-  if (!word) return std::nullopt;
-  return "DEL " + *word + std::string(trailing_blanks);
+  std::string_view kept_name = name.substr(0, name.size() - trailing_blanks.size());
+  // Built in one string whose room is taken once, for a word that needs no escapes.
+  std::string command(kDeleteVerb);
+  command.reserve(kDeleteVerb.size() + target_directory.size() + name.size());
+  // The target and the name are one word: the name starts it only after an empty target.
+  if (!AppendEscaped(command, dialect, target_directory, true) ||
+      !AppendEscaped(command, dialect, kept_name, target_directory.empty())) {
+    return std::nullopt;
+  }
+  command.append(trailing_blanks);
+  return command;
 }
 
 }  // namespace pell

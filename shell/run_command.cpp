@@ -58,32 +58,33 @@ dos::ExecParameters ExecParametersFor(std::string_view command_text, std::string
 }  // namespace
 
 std::string BuildInterpreterTail(std::string_view command_text) {
-  std::string characters;
-  if (!command_text.empty()) {
-    characters.append(kRunOnce);
-    characters.append(command_text);
-  }
+  const size_t count = command_text.empty() ? 0 : kRunOnce.size() + command_text.size();
   // RunCommand lets no text past kMaxCommandText through, so the count fits the PSP's 127.
-  std::string tail(1, static_cast<char>(characters.size()));
-  tail += characters;
-  tail += kTailEnd;
+  std::string tail(1, static_cast<char>(count));
+  tail.reserve(1 + count + 1);
+  if (!command_text.empty()) {
+    tail.append(kRunOnce);
+    tail.append(command_text);
+  }
+  tail.push_back(kTailEnd);
   return tail;
 }
 
 namespace {
 
 // The value is taken as written: not trimmed, not looked for anywhere else.
-std::string InterpreterPathOf(std::optional<std::string_view> comspec) {
-  if (comspec) return std::string(comspec->substr(dos::kComspecEntry.size()));
-  return std::string(kDefaultInterpreter);
+std::string_view InterpreterPathOf(std::optional<std::string_view> comspec) {
+  if (comspec) return comspec->substr(dos::kComspecEntry.size());
+  return kDefaultInterpreter;
 }
 
 }  // namespace
 
 std::string FindInterpreterPath(std::string_view environment_block) {
-  return InterpreterPathOf(dos::FindEnvironmentEntry(environment_block, [](std::string_view entry) {
-    return entry.starts_with(dos::kComspecEntry);
-  }));
+  return std::string(
+      InterpreterPathOf(dos::FindEnvironmentEntry(environment_block, [](std::string_view entry) {
+        return entry.starts_with(dos::kComspecEntry);
+      })));
 }
 
 void RunCommand(std::string_view command_text) {
@@ -91,7 +92,7 @@ void RunCommand(std::string_view command_text) {
   const std::string tail = BuildInterpreterTail(command_text);
   // The entry alone: a copy of the block would take the near heap's room beside a long line.
   const std::optional<std::string> comspec = dos::EnvironmentEntry(dos::kComspecEntry);
-  const std::string interpreter = InterpreterPathOf(comspec);
+  const std::string_view interpreter = InterpreterPathOf(comspec);
   const dos::ExecParameters parameters = ExecParametersFor(command_text, tail);
 
   const uint16_t given_back = GiveBackMemory();

@@ -39,8 +39,7 @@ void FillFcb(const Fcb& fcb, uint8_t (&bytes)[kFcbBytes]) {
 // 29h parse filename (DOS 1.0+): AL 01h (leading separators are skipped), DS:SI the text,
 // ES:DI the FCB; SI afterwards the first byte not used.
 size_t ParseFilename(std::string_view text, Fcb& fcb) {
-  std::string line(text);
-  line += kTailEnd;
+  const real::DosText line(text, kTailEnd);
   uint8_t bytes[kFcbBytes] = {};
   real::Registers r;
   r.ax = 0x2901;
@@ -56,15 +55,14 @@ size_t ParseFilename(std::string_view text, Fcb& fcb) {
 
 // 4B00h load and execute (DOS 2.0+): DS:DX the program, ES:BX the parameter block. See exec.S.
 DosResult<void> Exec(std::string_view program, const ExecParameters& parameters) {
-  std::string name = real::Asciiz(program);
-  std::string tail(parameters.command_tail);
+  const real::DosText name(program);
   uint8_t fcb1[kFcbBytes];
   uint8_t fcb2[kFcbBytes];
   FillFcb(parameters.fcb1, fcb1);
   FillFcb(parameters.fcb2, fcb2);
   uint16_t data = dos16::DataSegment();
   ExecBlock block{parameters.environment_segment,
-                  real::Offset(tail.data()),
+                  real::Offset(parameters.command_tail.data()),
                   data,
                   real::Offset(fcb1),
                   data,

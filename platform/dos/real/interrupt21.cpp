@@ -1,6 +1,8 @@
 // The one way the back-end calls int 21h, and the critical-error step that follows a call.
 #include "platform/dos/real/interrupt21.h"
 
+#include <cstring>
+
 #include "platform/dos/extended_error.h"
 
 namespace dos::real {
@@ -47,10 +49,17 @@ DosError Refused(DosError error) {
   return error;
 }
 
-// A string's characters are followed by a NUL in its own storage: no byte needs adding (adding
-// one would make the string grow, and allocate again, at every call).
-std::string Asciiz(std::string_view path) {
-  return std::string(path);
+DosText::DosText(std::string_view text, char end) {
+  if (text.size() < kRoom) {
+    std::memcpy(room_, text.data(), text.size());
+    room_[text.size()] = end;
+    data_ = room_;
+    return;
+  }
+  long_text_.reserve(text.size() + 1);
+  long_text_.assign(text);
+  long_text_.push_back(end);
+  data_ = long_text_.data();
 }
 
 }  // namespace dos::real
