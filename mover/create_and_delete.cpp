@@ -40,7 +40,7 @@ std::optional<std::string> CurrentDirectoryOfDrive(char drive) {
   dos::DosResult<std::string> directory =
       dos::GetCurrentDirectory(static_cast<uint8_t>(drive - 'A' + 1));
   if (!directory) return std::nullopt;
-  return directory.value();
+  return std::move(directory).value();
 }
 
 std::variant<std::string, ErrorNumber> FullPathOf(std::string_view name) {
@@ -134,7 +134,7 @@ std::optional<dos::FileLook> EmptySourceFile(const RunState& state, const std::s
   if (!look || (look.value().attributes & dos::kAttrDirectory) != 0 || look.value().size != 0) {
     return std::nullopt;
   }
-  return look.value();
+  return std::move(look).value();
 }
 
 // The copy here must still stand, and be an empty file in its own right: a link, or the source

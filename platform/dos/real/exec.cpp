@@ -2,6 +2,7 @@
 // (29h), and the child's return code (4Dh).
 #include "platform/dos/exec.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/dos/real/interrupt21.h"
@@ -29,9 +30,9 @@ struct [[gnu::packed]] ExecBlock {
 };
 
 void FillFcb(const Fcb& fcb, uint8_t (&bytes)[kFcbBytes]) {
-  for (uint8_t& byte : bytes) byte = 0;
+  std::memset(bytes, 0, sizeof bytes);
   bytes[0] = fcb.drive;
-  for (size_t i = 0; i < fcb.name.size(); ++i) bytes[1 + i] = static_cast<uint8_t>(fcb.name[i]);
+  std::memcpy(bytes + 1, fcb.name.data(), fcb.name.size());
 }
 
 }  // namespace
@@ -46,9 +47,8 @@ size_t ParseFilename(std::string_view text, Fcb& fcb) {
   r.si = real::Offset(line.data());
   r.di = real::Offset(bytes);
   real::Call(r);
-  fcb = Fcb{};
   fcb.drive = bytes[0];
-  for (size_t i = 0; i < fcb.name.size(); ++i) fcb.name[i] = static_cast<char>(bytes[1 + i]);
+  std::memcpy(fcb.name.data(), bytes + 1, fcb.name.size());
   size_t used = static_cast<uint16_t>(r.si - real::Offset(line.data()));
   return used < text.size() ? used : text.size();
 }
