@@ -87,23 +87,31 @@ std::string RemoveListingCommand() {
   return std::string(kDeleteVerb) + std::string(kListingFile);
 }
 
-std::optional<std::string> ComposeDeleteCommand(ListingDialect dialect,
-                                                std::string_view target_directory,
-                                                std::string_view name) {
+bool ComposeDeleteCommandInto(std::string& command, ListingDialect dialect,
+                              std::string_view target_directory, std::string_view name) {
   // A listing pads names with blanks; they end the word, so they need no escape.
   size_t kept = name.find_last_not_of(' ');
   std::string_view trailing_blanks =
       kept == std::string_view::npos ? name : name.substr(kept + 1);
   std::string_view kept_name = name.substr(0, name.size() - trailing_blanks.size());
-  // Built in one string whose room is taken once, for a word that needs no escapes.
-  std::string command(kDeleteVerb);
+  // Room for a word that needs no escapes, taken once.
+  command.clear();
   command.reserve(kDeleteVerb.size() + target_directory.size() + name.size());
+  command.append(kDeleteVerb);
   // The target and the name are one word: the name starts it only after an empty target.
   if (!AppendEscaped(command, dialect, target_directory, true) ||
       !AppendEscaped(command, dialect, kept_name, target_directory.empty())) {
-    return std::nullopt;
+    return false;
   }
   command.append(trailing_blanks);
+  return true;
+}
+
+std::optional<std::string> ComposeDeleteCommand(ListingDialect dialect,
+                                                std::string_view target_directory,
+                                                std::string_view name) {
+  std::string command;
+  if (!ComposeDeleteCommandInto(command, dialect, target_directory, name)) return std::nullopt;
   return command;
 }
 

@@ -162,11 +162,11 @@ std::optional<PassReason> DeleteSource(RunState& state, std::string_view name) {
   if (!CopyStands(name, *source)) return PassReason::NoCopy;
   // A directory that cannot be held as the listing saw it is no longer the listed one.
   if (!dos::PinNextDelete(path)) return PassReason::SourceChanged;
-  std::optional<std::string> command =
-      ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, name);
   // The create step refuses every name that cannot be written; this is its last line of defence.
-  if (!command) RaiseError(ErrorNumber::BadFileName);
-  state.composed_command = std::move(*command);
+  if (!ComposeDeleteCommandInto(state.composed_command, state.deliverable.dialect,
+                                state.target_directory, name)) {
+    RaiseError(ErrorNumber::BadFileName);
+  }
   EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
   RunCommand(state.composed_command);
   // A delete the interpreter refused leaves the source, uncounted.

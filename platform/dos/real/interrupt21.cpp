@@ -49,17 +49,10 @@ DosError Refused(DosError error) {
   return error;
 }
 
-DosText::DosText(std::string_view text, char end) {
-  if (text.size() < kRoom) {
-    std::memcpy(room_, text.data(), text.size());
-    room_[text.size()] = end;
-    data_ = room_;
-    return;
-  }
-  long_text_.reserve(text.size() + 1);
-  long_text_.assign(text);
-  long_text_.push_back(end);
-  data_ = long_text_.data();
+DosText::DosText(std::string_view text, char end)
+    : data_(text.size() < kRoom ? room_ : new char[text.size() + 1]) {
+  std::memcpy(data_, text.data(), text.size());
+  data_[text.size()] = end;
 }
 
 }  // namespace dos::real

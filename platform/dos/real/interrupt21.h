@@ -56,6 +56,9 @@ DosResult<void> NothingOrError(Registers& registers);
 class DosText {
  public:
   explicit DosText(std::string_view text, char end = '\0');
+  ~DosText() {
+    if (data_ != room_) delete[] data_;
+  }
   DosText(const DosText&) = delete;
   DosText& operator=(const DosText&) = delete;
   const char* data() const { return data_; }
@@ -63,8 +66,7 @@ class DosText {
  private:
   static constexpr size_t kRoom = 160;
   char room_[kRoom];
-  std::string long_text_;
-  const char* data_;
+  char* data_;
 };
 
 // The critical error recorded by the int 24h entry, if one came since the last look.
