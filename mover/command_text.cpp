@@ -24,6 +24,12 @@ bool IsNdosSpecial(char c) {
          c == kNdosEscape;
 }
 
+// Letters, digits and the characters of a plain path act on no interpreter: most characters of a
+// path are these, told by one range test each before the lists below.
+bool IsPlainPathCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= ':') || c == '\\' || c == '.';
+}
+
 // Each escaped piece of a word is appended to `out`, whose room is taken beforehand, the
 // characters between two escapes at once; only a piece that starts the word has its first
 // character looked at as a switch (a word that starts with `/` would be one).
@@ -31,6 +37,7 @@ void AppendNdos(std::string& out, std::string_view piece, bool starts_word) {
   size_t run = 0;  // the first character not appended yet
   for (size_t i = 0; i < piece.size(); ++i) {
     char c = piece[i];
+    if (IsPlainPathCharacter(c)) continue;
     if (!IsNdosSpecial(c) && !(starts_word && i == 0 && c == kSwitchCharacter)) continue;
     out.append(piece.data() + run, i - run);
     out.push_back(kNdosEscape);
@@ -44,6 +51,7 @@ bool AppendPlain(std::string& out, std::string_view piece, bool starts_word) {
   size_t run = 0;
   for (size_t i = 0; i < piece.size(); ++i) {
     char c = piece[i];
+    if (IsPlainPathCharacter(c)) continue;
     if (c == kQuote) return false;
     if (!IsSharedSpecial(c) && !(starts_word && i == 0 && c == kSwitchCharacter)) continue;
     out.append(piece.data() + run, i - run);
@@ -90,10 +98,10 @@ std::string RemoveListingCommand() {
 bool ComposeDeleteCommandInto(std::string& command, ListingDialect dialect,
                               std::string_view target_directory, std::string_view name) {
   // A listing pads names with blanks; they end the word, so they need no escape.
-  size_t kept = name.find_last_not_of(' ');
-  std::string_view trailing_blanks =
-      kept == std::string_view::npos ? name : name.substr(kept + 1);
-  std::string_view kept_name = name.substr(0, name.size() - trailing_blanks.size());
+  size_t kept = name.size();
+  while (kept > 0 && name[kept - 1] == ' ') --kept;
+  const std::string_view kept_name(name.data(), kept);
+  const std::string_view trailing_blanks(name.data() + kept, name.size() - kept);
   // Room for a word that needs no escapes, taken once.
   command.clear();
   command.reserve(kDeleteVerb.size() + target_directory.size() + name.size());

@@ -120,8 +120,11 @@ ErrorNumber RefusedDiskFileNumber() {
   return RefusedTransferNumber(FileKind::DiskFile, version, ExtendedErrorCode(version));
 }
 
+// Made in room taken once: a copy of the directory would grow, and move, with the name.
 std::string SourcePath(const RunState& state, std::string_view name) {
-  std::string path = state.target_directory;
+  std::string path;
+  path.reserve(state.target_directory.size() + name.size());
+  path.append(state.target_directory);
   path.append(name);
   return path;
 }

@@ -69,7 +69,7 @@ bool AppendDirectory(std::string& path, std::string_view directory) {
     if (end == std::string_view::npos) end = directory.size();
     if (end > start) {
       path.push_back('\\');
-      path.append(directory.substr(start, end - start));
+      path.append(directory.data() + start, end - start);
     }
     start = end + 1;
   }

@@ -133,10 +133,10 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
   size_t run = 0;
   for (size_t i = 0; i < stem.size(); ++i) {
     if (stem[i] != ' ') continue;
-    if (i > run) name.append(stem.substr(run, i - run));
+    if (i > run) name.append(stem.data() + run, i - run);
     run = i + 1;
   }
-  name.append(stem.substr(run));
+  name.append(stem.data() + run, stem.size() - run);
   name.push_back('.');
   name.append(Columns(line, kPlainExtensionColumn, kExtensionColumns));
   return name;
