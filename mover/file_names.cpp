@@ -63,6 +63,9 @@ bool IsWildcard(char c) {
 // The current directory as DOS reports it ("TMP\SRC"), each part after a backslash; false when
 // it holds a wildcard.
 bool AppendDirectory(std::string& path, std::string_view directory) {
+  for (char c : directory) {
+    if (IsWildcard(c)) return false;
+  }
   size_t start = 0;
   while (start < directory.size()) {
     size_t end = directory.find('\\', start);
@@ -73,7 +76,7 @@ bool AppendDirectory(std::string& path, std::string_view directory) {
     }
     start = end + 1;
   }
-  return directory.find_first_of("*?") == std::string_view::npos;
+  return true;
 }
 
 // Appends the name the 8.3 way, in capitals, after a backslash: one full stop, at most three
@@ -88,8 +91,10 @@ bool AppendName(std::string& path, std::string_view name) {
   size_t name_length = 0;
   size_t extension_length = 0;
   for (char c : name) {
-    if (IsRefused(c)) return false;
     c = dos::ToUpperAscii(c);
+    // Most characters are letters or digits: neither refused nor wildcards.
+    const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit && IsRefused(c)) return false;
     if (c == kDot) {
       if (has_dot) return false;
       has_dot = true;
@@ -103,7 +108,7 @@ bool AppendName(std::string& path, std::string_view name) {
     } else {
       ++name_length;
     }
-    if (IsWildcard(c)) return false;
+    if (!letter_or_digit && IsWildcard(c)) return false;
     part[length++] = c;
   }
   path.append(part, length);

@@ -16,6 +16,7 @@ void Call(Registers& r) {
                :
                : "memory");
   r.carry = carry;
+  if (pell_critical_pending == 0) return;  // the usual answer, told without a call
   CriticalError critical;
   if (!TakeCriticalError(critical)) return;
   // DOS was answered Fail; the program's handler decides now what the failure means (its

@@ -10,6 +10,9 @@
 #include "platform/dos/dos_types.h"
 #include "platform/dos/machine.h"
 
+// Set by the int 24h entry (interrupt_entries.S) when DOS reported a critical error.
+extern "C" volatile uint8_t pell_critical_pending;
+
 namespace dos::real {
 
 // The registers of one int 21h call; DS and ES are the data segment unless a service says

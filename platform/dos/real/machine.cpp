@@ -19,7 +19,6 @@ extern dos::TrapHandler pell_trap_handlers[4];
 extern uint16_t pell_critical_attributes;
 extern uint8_t pell_critical_type;
 extern uint8_t pell_critical_code;
-extern volatile uint8_t pell_critical_pending;
 extern uint8_t pell_critical_answer;
 extern uint32_t pell_vector_count;
 extern uint32_t pell_vector_numbers[];
