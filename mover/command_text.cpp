@@ -24,49 +24,33 @@ bool IsNdosSpecial(char c) {
          c == kNdosEscape;
 }
 
-// Letters, digits and the characters of a plain path act on no interpreter: most characters of a
-// path are these, told by one range test each before the lists below.
-bool IsPlainPathCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= ':') || c == '\\' || c == '.';
-}
-
 // Each escaped piece of a word is appended to `out`, whose room is taken beforehand, the
 // characters between two escapes at once; only a piece that starts the word has its first
-// character looked at as a switch (a word that starts with `/` would be one).
-void AppendNdos(std::string& out, std::string_view piece, bool starts_word) {
+// character looked at as a switch (a word that starts with `/` would be one). False (with `out`
+// half written) when the plain interpreter meets a quote.
+bool AppendEscaped(std::string& out, ListingDialect dialect, std::string_view piece,
+                   bool starts_word) {
+  const bool ndos = dialect == ListingDialect::Ndos;
   size_t run = 0;  // the first character not appended yet
   for (size_t i = 0; i < piece.size(); ++i) {
     char c = piece[i];
-    if (IsPlainPathCharacter(c)) continue;
-    if (!IsNdosSpecial(c) && !(starts_word && i == 0 && c == kSwitchCharacter)) continue;
+    // Letters, digits and a plain path's own characters act on no interpreter: most characters
+    // of a path, told by a few range tests before the lists.
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= ':') || c == '\\' || c == '.') continue;
+    if (!ndos && c == kQuote) return false;
+    const bool special = ndos ? IsNdosSpecial(c) : IsSharedSpecial(c);
+    if (!special && !(starts_word && i == 0 && c == kSwitchCharacter)) continue;
     out.append(piece.data() + run, i - run);
-    out.push_back(kNdosEscape);
-    run = i;  // the character itself follows its escape
+    if (ndos) {
+      out.push_back(kNdosEscape);
+      run = i;  // the character itself follows its escape
+    } else {
+      const char quoted[] = {kQuote, c, kQuote};
+      out.append(quoted, sizeof quoted);
+      run = i + 1;
+    }
   }
   out.append(piece.data() + run, piece.size() - run);
-}
-
-// False (with `out` half written) when the piece holds a quote.
-bool AppendPlain(std::string& out, std::string_view piece, bool starts_word) {
-  size_t run = 0;
-  for (size_t i = 0; i < piece.size(); ++i) {
-    char c = piece[i];
-    if (IsPlainPathCharacter(c)) continue;
-    if (c == kQuote) return false;
-    if (!IsSharedSpecial(c) && !(starts_word && i == 0 && c == kSwitchCharacter)) continue;
-    out.append(piece.data() + run, i - run);
-    const char quoted[] = {kQuote, c, kQuote};
-    out.append(quoted, sizeof quoted);
-    run = i + 1;
-  }
-  out.append(piece.data() + run, piece.size() - run);
-  return true;
-}
-
-bool AppendEscaped(std::string& out, ListingDialect dialect, std::string_view piece,
-                   bool starts_word) {
-  if (dialect == ListingDialect::Plain) return AppendPlain(out, piece, starts_word);
-  AppendNdos(out, piece, starts_word);
   return true;
 }
 

@@ -139,7 +139,7 @@ std::optional<std::string> EnvironmentEntry(std::string_view start) {
       // The window holds the entry's start again (read anew only where the scan moved on).
       const std::string_view held = window.From(offset);
       if (length <= held.size()) {
-        if (held.starts_with(start)) return std::string(held.substr(0, length));
+        if (held.starts_with(start)) return std::string(held.data(), length);
       } else if (StartsAlike(segment, offset, held, start)) {
         std::string entry(length, '\0');
         real::CopyFromFar(entry.data(), segment, offset, static_cast<uint16_t>(length));
