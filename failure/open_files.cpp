@@ -55,21 +55,22 @@ void RemoveFileMade(std::string_view path) {
   }
 }
 
+// A handle is in one slot at most: the first free one when it was noted.
 void NoteFileOpened(dos::Handle handle) {
+  std::optional<dos::Handle>* free_slot = nullptr;
   for (std::optional<dos::Handle>& slot : OpenFiles()) {
     if (slot == handle) return;
+    if (!slot && free_slot == nullptr) free_slot = &slot;
   }
-  for (std::optional<dos::Handle>& slot : OpenFiles()) {
-    if (!slot) {
-      slot = handle;
-      return;
-    }
-  }
+  if (free_slot != nullptr) *free_slot = handle;
 }
 
 void NoteFileClosed(dos::Handle handle) {
   for (std::optional<dos::Handle>& slot : OpenFiles()) {
-    if (slot == handle) slot.reset();
+    if (slot == handle) {
+      slot.reset();
+      return;
+    }
   }
 }
 

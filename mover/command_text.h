@@ -33,5 +33,9 @@ std::string RemoveListingCommand();
 std::optional<std::string> ComposeDeleteCommand(ListingDialect dialect,
                                                 std::string_view target_directory,
                                                 std::string_view name);
+// The same command written over `command`, whose room is kept: the deletes of a run compose
+// into one string. False (and `command` left half written) when the path cannot be written.
+bool ComposeDeleteCommandInto(std::string& command, ListingDialect dialect,
+                              std::string_view target_directory, std::string_view name);
 
 }  // namespace pell

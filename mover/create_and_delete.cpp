@@ -40,7 +40,7 @@ std::optional<std::string> CurrentDirectoryOfDrive(char drive) {
   dos::DosResult<std::string> directory =
       dos::GetCurrentDirectory(static_cast<uint8_t>(drive - 'A' + 1));
   if (!directory) return std::nullopt;
-  return directory.value();
+  return std::move(directory).value();
 }
 
 std::variant<std::string, ErrorNumber> FullPathOf(std::string_view name) {
@@ -120,8 +120,11 @@ ErrorNumber RefusedDiskFileNumber() {
   return RefusedTransferNumber(FileKind::DiskFile, version, ExtendedErrorCode(version));
 }
 
+// Made in room taken once: a copy of the directory would grow, and move, with the name.
 std::string SourcePath(const RunState& state, std::string_view name) {
-  std::string path = state.target_directory;
+  std::string path;
+  path.reserve(state.target_directory.size() + name.size());
+  path.append(state.target_directory);
   path.append(name);
   return path;
 }
@@ -134,7 +137,7 @@ std::optional<dos::FileLook> EmptySourceFile(const RunState& state, const std::s
   if (!look || (look.value().attributes & dos::kAttrDirectory) != 0 || look.value().size != 0) {
     return std::nullopt;
   }
-  return look.value();
+  return std::move(look).value();
 }
 
 // The copy here must still stand, and be an empty file in its own right: a link, or the source
@@ -162,11 +165,11 @@ std::optional<PassReason> DeleteSource(RunState& state, std::string_view name) {
   if (!CopyStands(name, *source)) return PassReason::NoCopy;
   // A directory that cannot be held as the listing saw it is no longer the listed one.
   if (!dos::PinNextDelete(path)) return PassReason::SourceChanged;
-  std::optional<std::string> command =
-      ComposeDeleteCommand(state.deliverable.dialect, state.target_directory, name);
   // The create step refuses every name that cannot be written; this is its last line of defence.
-  if (!command) RaiseError(ErrorNumber::BadFileName);
-  state.composed_command = std::move(*command);
+  if (!ComposeDeleteCommandInto(state.composed_command, state.deliverable.dialect,
+                                state.target_directory, name)) {
+    RaiseError(ErrorNumber::BadFileName);
+  }
   EnterStep(StepLocation(kStepDeletePhase, kCallDeleteCommand));
   RunCommand(state.composed_command);
   // A delete the interpreter refused leaves the source, uncounted.

@@ -128,9 +128,15 @@ std::string NameFromLine(ListingDialect dialect, std::string_view line) {
   if (dialect == ListingDialect::Ndos) return std::string(Columns(line, 1, kNdosNameColumns));
   std::string name;
   name.reserve(kPlainNameColumns + 1 + kExtensionColumns);
-  for (char c : Columns(line, 1, kPlainNameColumns)) {
-    if (c != ' ') name.push_back(c);
+  // The blanks are left out: the characters between them are taken a run at a time.
+  std::string_view stem = Columns(line, 1, kPlainNameColumns);
+  size_t run = 0;
+  for (size_t i = 0; i < stem.size(); ++i) {
+    if (stem[i] != ' ') continue;
+    if (i > run) name.append(stem.data() + run, i - run);
+    run = i + 1;
   }
+  name.append(stem.data() + run, stem.size() - run);
   name.push_back('.');
   name.append(Columns(line, kPlainExtensionColumn, kExtensionColumns));
   return name;

@@ -4,6 +4,7 @@
 #include "shell/run_command.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/console.h"
 #include "failure/ends.h"
@@ -57,41 +58,58 @@ dos::ExecParameters ExecParametersFor(std::string_view command_text, std::string
 
 }  // namespace
 
-std::string BuildInterpreterTail(std::string_view command_text) {
-  std::string characters;
-  if (!command_text.empty()) {
-    characters.append(kRunOnce);
-    characters.append(command_text);
-  }
+namespace {
+
+// The count byte, "/C " and the text, the carriage return: 1 + count + 1 bytes written.
+size_t InterpreterTailSize(std::string_view command_text) {
+  return 1 + (command_text.empty() ? 0 : kRunOnce.size() + command_text.size()) + 1;
+}
+
+void WriteInterpreterTail(std::string_view command_text, char* tail) {
+  const size_t count = InterpreterTailSize(command_text) - 2;
   // RunCommand lets no text past kMaxCommandText through, so the count fits the PSP's 127.
-  std::string tail(1, static_cast<char>(characters.size()));
-  tail += characters;
-  tail += kTailEnd;
+  *tail++ = static_cast<char>(count);
+  if (!command_text.empty()) {
+    tail = std::copy(kRunOnce.begin(), kRunOnce.end(), tail);
+    tail = std::copy(command_text.begin(), command_text.end(), tail);
+  }
+  *tail = kTailEnd;
+}
+
+}  // namespace
+
+std::string BuildInterpreterTail(std::string_view command_text) {
+  std::string tail(InterpreterTailSize(command_text), '\0');
+  WriteInterpreterTail(command_text, tail.data());
   return tail;
 }
 
 namespace {
 
 // The value is taken as written: not trimmed, not looked for anywhere else.
-std::string InterpreterPathOf(std::optional<std::string_view> comspec) {
-  if (comspec) return std::string(comspec->substr(dos::kComspecEntry.size()));
-  return std::string(kDefaultInterpreter);
+std::string_view InterpreterPathOf(std::optional<std::string_view> comspec) {
+  if (comspec) return comspec->substr(dos::kComspecEntry.size());
+  return kDefaultInterpreter;
 }
 
 }  // namespace
 
 std::string FindInterpreterPath(std::string_view environment_block) {
-  return InterpreterPathOf(dos::FindEnvironmentEntry(environment_block, [](std::string_view entry) {
-    return entry.starts_with(dos::kComspecEntry);
-  }));
+  return std::string(
+      InterpreterPathOf(dos::FindEnvironmentEntry(environment_block, [](std::string_view entry) {
+        return entry.starts_with(dos::kComspecEntry);
+      })));
 }
 
 void RunCommand(std::string_view command_text) {
   if (command_text.size() > kMaxCommandText) RaiseError(ErrorNumber::IllegalFunctionCall);
-  const std::string tail = BuildInterpreterTail(command_text);
+  // The tail of a text that fits is written into room of its own, not the heap.
+  std::array<char, 1 + kRunOnce.size() + kMaxCommandText + 1> tail_room;
+  WriteInterpreterTail(command_text, tail_room.data());
+  const std::string_view tail(tail_room.data(), InterpreterTailSize(command_text));
   // The entry alone: a copy of the block would take the near heap's room beside a long line.
   const std::optional<std::string> comspec = dos::EnvironmentEntry(dos::kComspecEntry);
-  const std::string interpreter = InterpreterPathOf(comspec);
+  const std::string_view interpreter = InterpreterPathOf(comspec);
   const dos::ExecParameters parameters = ExecParametersFor(command_text, tail);
 
   const uint16_t given_back = GiveBackMemory();

@@ -5,9 +5,16 @@
 
 extern "C" {
 
+// Four bytes a step, then the bytes left: an emulator pays per step of a string instruction. A
+// forward copy stays right where the destination lies below the source, as memmove needs.
 void* memcpy(void* destination, const void* source, size_t count) {
   void* d = destination;
-  asm volatile("rep movsb" : "+D"(d), "+S"(source), "+c"(count) : : "memory");
+  size_t words = count / 4;
+  size_t bytes = count % 4;
+  asm volatile("rep movsl\n\tmovl %3, %%ecx\n\trep movsb"
+               : "+D"(d), "+S"(source), "+c"(words)
+               : "r"(bytes)
+               : "memory");
   return destination;
 }
 
@@ -24,7 +31,13 @@ void* memmove(void* destination, const void* source, size_t count) {
 
 void* memset(void* destination, int value, size_t count) {
   void* d = destination;
-  asm volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+  uint32_t pattern = static_cast<uint8_t>(value) * 0x01010101U;
+  size_t words = count / 4;
+  size_t bytes = count % 4;
+  asm volatile("rep stosl\n\tmovl %3, %%ecx\n\trep stosb"
+               : "+D"(d), "+c"(words)
+               : "a"(pattern), "r"(bytes)
+               : "memory");
   return destination;
 }
 

@@ -55,7 +55,11 @@ TEST(DeleteCommand, EscapesWhatTheInterpreterWouldActOn) {
       {kNdos, "C:\\J\\", "A^B.TXT", "DEL C:\\J\\A\x18^B.TXT"},
       {kNdos, "C:\\J\\", "%PATH%.X", "DEL C:\\J\\\x18%PATH\x18%.X"},
       {kNdos, "C:\\J\\", "`A`.X", "DEL C:\\J\\\x18`A\x18`.X"},
-      {kNdos, "C:\\J\\", "A\x18" "B.X", "DEL C:\\J\\A\x18\x18" "B.X"},
+      {kNdos, "C:\\J\\",
+       "A\x18"
+       "B.X",
+       "DEL C:\\J\\A\x18\x18"
+       "B.X"},
       {kNdos, "C:\\J\\", "A B;C=D,E", "DEL C:\\J\\A\x18 B\x18;C\x18=D\x18,E"},
       {kPlain, "C:\\J\\", "A B;C=D,E", "DEL C:\\J\\A\" \"B\";\"C\"=\"D\",\"E"},
       {kPlain, "C:\\J\\", "A<B>C|D\tE", "DEL C:\\J\\A\"<\"B\">\"C\"|\"D\"\t\"E"},
@@ -63,12 +67,22 @@ TEST(DeleteCommand, EscapesWhatTheInterpreterWouldActOn) {
       // A `/` is a switch only at the start of a word: only the target's first one is escaped.
       {kPlain, "/TMP/J\\", "A/B", "DEL \"/\"TMP/J\\A/B"},
       {kNdos, "/TMP/J\\", "A/B", "DEL \x18/TMP/J\\A/B"},
+      // Without a target the name starts the word.
+      {kPlain, "", "/A B", "DEL \"/\"A\" \"B"},
+      {kNdos, "", "/A B", "DEL \x18/A\x18 B"},
       {kPlain, "C:\\J\\", "A\"B", std::nullopt},
       {kNdos, "C:\\J\\", "A\"B", "DEL C:\\J\\A\x18\"B"},
   };
+  // Composed over a scratch string that holds a longer command, the same text comes out.
+  std::string scratch = "DIR C:\\A\\LONGER\\COMMAND\\THAN\\ANY\\HERE\\*.* /A:-D-H-S > DIR1.LST";
   for (const DeleteCase& c : cases) {
     EXPECT_EQ(ComposeDeleteCommand(c.dialect, c.target, c.name), c.command)
         << "name: " << c.name;
+    const bool composed = ComposeDeleteCommandInto(scratch, c.dialect, c.target, c.name);
+    EXPECT_EQ(composed, c.command.has_value()) << "name: " << c.name;
+    if (composed && c.command) {
+      EXPECT_EQ(scratch, *c.command) << "name: " << c.name;
+    }
   }
 }
 

@@ -64,7 +64,7 @@ DosResult<std::string> GetCurrentDirectory(uint8_t drive) {
 // no such function (DOS 2 would answer without the carry flag and fill nothing).
 DosResult<std::string> TrueName(std::string_view path) {
   if (!real::HasDos3()) return real::Refused(DosError::InvalidFunction);
-  std::string name = real::Asciiz(path);
+  const real::DosText name(path);
   char buffer[kTrueNameBuffer] = {};
   real::Registers r;
   r.ax = 0x6000;

@@ -68,8 +68,59 @@ std::string_view EnvironmentBlock() {
   return *TheCopy();
 }
 
-// Entry by entry in the block itself: the start of each is compared, the rest skipped a piece
-// at a time, and only the entry found is copied.
+namespace {
+
+// The block in the environment segment, a window of it at a time in the data segment: a scan
+// that goes on through the block reads each byte of it into the window once.
+class EnvironmentWindow {
+ public:
+  explicit EnvironmentWindow(uint16_t segment) : segment_(segment) {}
+
+  // The bytes of the block from `offset` (below kLongestEnvironment) on, as many as the window
+  // holds: the window is read there anew when it does not hold `offset`.
+  std::string_view From(uint16_t offset) {
+    if (offset < start_ || offset - start_ >= count_) {
+      start_ = offset;
+      count_ = std::min<uint16_t>(kPiece, static_cast<uint16_t>(kLongestEnvironment - offset));
+      real::CopyFromFar(bytes_, segment_, offset, count_);
+    }
+    return std::string_view(bytes_ + (offset - start_), count_ - (offset - start_));
+  }
+
+  // Where the entry that starts at `offset` ends: its NUL, or the end of the longest block.
+  uint16_t EntryEnd(uint16_t offset) {
+    uint16_t end = offset;
+    while (end < kLongestEnvironment) {
+      std::string_view here = From(end);
+      const void* nul = std::memchr(here.data(), '\0', here.size());
+      if (nul != nullptr)
+        return static_cast<uint16_t>(end + (static_cast<const char*>(nul) - here.data()));
+      end = static_cast<uint16_t>(end + here.size());
+    }
+    return end;
+  }
+
+ private:
+  static constexpr uint16_t kPiece = 256;
+  uint16_t segment_;
+  uint16_t start_ = 0;
+  uint16_t count_ = 0;
+  char bytes_[kPiece];
+};
+
+// Whether the entry at `offset`, at least as long as `start`, starts with it; `held` the
+// window's bytes from `offset`.
+bool StartsAlike(uint16_t segment, uint16_t offset, std::string_view held, std::string_view start) {
+  if (held.size() >= start.size()) return held.starts_with(start);
+  std::string head(start.size(), '\0');
+  real::CopyFromFar(head.data(), segment, offset, static_cast<uint16_t>(head.size()));
+  return head == start;
+}
+
+}  // namespace
+
+// Entry by entry in the block itself, in one pass: the start of each is compared, the rest
+// passed over, and only the entry found is copied.
 std::optional<std::string> EnvironmentEntry(std::string_view start) {
   if (TheCopy()) {
     std::optional<std::string_view> entry = FindEnvironmentEntry(
@@ -79,26 +130,19 @@ std::optional<std::string> EnvironmentEntry(std::string_view start) {
   }
   const uint16_t segment = EnvironmentSegment();
   if (segment == 0) return std::nullopt;
-  const uint16_t length = EnvironmentLength(segment);
-  constexpr uint16_t kPiece = 64;
-  char piece[kPiece];
-  for (uint16_t offset = 0; offset < length;) {
-    real::CopyFromFar(piece, segment, offset, 1);
-    if (piece[0] == '\0') return std::nullopt;  // the empty entry: the end
-    uint16_t end = offset;
-    for (bool found_end = false; !found_end && end < length;) {
-      const uint16_t count = std::min<uint16_t>(kPiece, static_cast<uint16_t>(length - end));
-      real::CopyFromFar(piece, segment, end, count);
-      const char* nul = static_cast<const char*>(std::memchr(piece, '\0', count));
-      found_end = nul != nullptr;
-      end = static_cast<uint16_t>(end + (found_end ? nul - piece : count));
-    }
-    if (static_cast<size_t>(end - offset) >= start.size()) {
-      std::string head(start.size(), '\0');
-      real::CopyFromFar(head.data(), segment, offset, static_cast<uint16_t>(head.size()));
-      if (head == start) {
-        std::string entry(end - offset, '\0');
-        real::CopyFromFar(entry.data(), segment, offset, static_cast<uint16_t>(entry.size()));
+  EnvironmentWindow window(segment);
+  for (uint16_t offset = 0; offset < kLongestEnvironment;) {
+    if (window.From(offset)[0] == '\0') return std::nullopt;  // the empty entry: the end
+    const uint16_t end = window.EntryEnd(offset);
+    const size_t length = end - offset;
+    if (length >= start.size()) {
+      // The window holds the entry's start again (read anew only where the scan moved on).
+      const std::string_view held = window.From(offset);
+      if (length <= held.size()) {
+        if (held.starts_with(start)) return std::string(held.data(), length);
+      } else if (StartsAlike(segment, offset, held, start)) {
+        std::string entry(length, '\0');
+        real::CopyFromFar(entry.data(), segment, offset, static_cast<uint16_t>(length));
         return entry;
       }
     }

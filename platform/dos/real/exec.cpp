@@ -2,6 +2,7 @@
 // (29h), and the child's return code (4Dh).
 #include "platform/dos/exec.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/dos/real/interrupt21.h"
@@ -29,9 +30,9 @@ struct [[gnu::packed]] ExecBlock {
 };
 
 void FillFcb(const Fcb& fcb, uint8_t (&bytes)[kFcbBytes]) {
-  for (uint8_t& byte : bytes) byte = 0;
+  std::memset(bytes, 0, sizeof bytes);
   bytes[0] = fcb.drive;
-  for (size_t i = 0; i < fcb.name.size(); ++i) bytes[1 + i] = static_cast<uint8_t>(fcb.name[i]);
+  std::memcpy(bytes + 1, fcb.name.data(), fcb.name.size());
 }
 
 }  // namespace
@@ -39,32 +40,29 @@ void FillFcb(const Fcb& fcb, uint8_t (&bytes)[kFcbBytes]) {
 // 29h parse filename (DOS 1.0+): AL 01h (leading separators are skipped), DS:SI the text,
 // ES:DI the FCB; SI afterwards the first byte not used.
 size_t ParseFilename(std::string_view text, Fcb& fcb) {
-  std::string line(text);
-  line += kTailEnd;
+  const real::DosText line(text, kTailEnd);
   uint8_t bytes[kFcbBytes] = {};
   real::Registers r;
   r.ax = 0x2901;
   r.si = real::Offset(line.data());
   r.di = real::Offset(bytes);
   real::Call(r);
-  fcb = Fcb{};
   fcb.drive = bytes[0];
-  for (size_t i = 0; i < fcb.name.size(); ++i) fcb.name[i] = static_cast<char>(bytes[1 + i]);
+  std::memcpy(fcb.name.data(), bytes + 1, fcb.name.size());
   size_t used = static_cast<uint16_t>(r.si - real::Offset(line.data()));
   return used < text.size() ? used : text.size();
 }
 
 // 4B00h load and execute (DOS 2.0+): DS:DX the program, ES:BX the parameter block. See exec.S.
 DosResult<void> Exec(std::string_view program, const ExecParameters& parameters) {
-  std::string name = real::Asciiz(program);
-  std::string tail(parameters.command_tail);
+  const real::DosText name(program);
   uint8_t fcb1[kFcbBytes];
   uint8_t fcb2[kFcbBytes];
   FillFcb(parameters.fcb1, fcb1);
   FillFcb(parameters.fcb2, fcb2);
   uint16_t data = dos16::DataSegment();
   ExecBlock block{parameters.environment_segment,
-                  real::Offset(tail.data()),
+                  real::Offset(parameters.command_tail.data()),
                   data,
                   real::Offset(fcb1),
                   data,

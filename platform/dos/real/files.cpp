@@ -12,7 +12,7 @@ using real::NothingOrError;
 
 // 3Dh open (DOS 2.0+): AL access mode, DS:DX name; AX the handle.
 DosResult<Handle> Open(std::string_view path, OpenAccess access) {
-  std::string name = real::Asciiz(path);
+  const real::DosText name(path);
   real::Registers r;
   r.ax = static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(access));
   r.dx = real::Offset(name.data());
@@ -23,7 +23,7 @@ namespace {
 
 // 3Ch and 5Bh take the same registers: AH the function, CX attributes, DS:DX name.
 DosResult<Handle> CreateWith(uint16_t function, std::string_view path, uint8_t attributes) {
-  std::string name = real::Asciiz(path);
+  const real::DosText name(path);
   real::Registers r;
   r.ax = function;
   r.cx = attributes;
@@ -49,7 +49,7 @@ DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes) {
 DosResult<UniqueFile> CreateUnique(std::string_view directory, uint8_t attributes) {
   if (!HasDos3()) return real::Refused(DosError::InvalidFunction);
   constexpr size_t kNameRoom = 13;
-  std::string path = real::Asciiz(directory);
+  std::string path(directory);
   path.append(kNameRoom, '\0');
   real::Registers r;
   r.ax = 0x5A00;
@@ -110,7 +110,7 @@ DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin) {
 
 // 41h delete (DOS 2.0+): DS:DX name, no wildcards.
 DosResult<void> Delete(std::string_view path) {
-  std::string name = real::Asciiz(path);
+  const real::DosText name(path);
   real::Registers r;
   r.ax = 0x4100;
   r.dx = real::Offset(name.data());
@@ -119,7 +119,7 @@ DosResult<void> Delete(std::string_view path) {
 
 // 4300h get attributes (DOS 2.0+): DS:DX name; CX the attributes.
 DosResult<uint8_t> GetAttributes(std::string_view path) {
-  std::string name = real::Asciiz(path);
+  const real::DosText name(path);
   real::Registers r;
   r.ax = 0x4300;
   r.dx = real::Offset(name.data());

@@ -1,6 +1,8 @@
 // The one way the back-end calls int 21h, and the critical-error step that follows a call.
 #include "platform/dos/real/interrupt21.h"
 
+#include <cstring>
+
 #include "platform/dos/extended_error.h"
 
 namespace dos::real {
@@ -14,6 +16,7 @@ void Call(Registers& r) {
                :
                : "memory");
   r.carry = carry;
+  if (pell_critical_pending == 0) return;  // the usual answer, told without a call
   CriticalError critical;
   if (!TakeCriticalError(critical)) return;
   // DOS was answered Fail; the program's handler decides now what the failure means (its
@@ -47,10 +50,10 @@ DosError Refused(DosError error) {
   return error;
 }
 
-// A string's characters are followed by a NUL in its own storage: no byte needs adding (adding
-// one would make the string grow, and allocate again, at every call).
-std::string Asciiz(std::string_view path) {
-  return std::string(path);
+DosText::DosText(std::string_view text, char end)
+    : data_(text.size() < kRoom ? room_ : new char[text.size() + 1]) {
+  std::memcpy(data_, text.data(), text.size());
+  data_[text.size()] = end;
 }
 
 }  // namespace dos::real

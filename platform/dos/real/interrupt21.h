@@ -10,6 +10,9 @@
 #include "platform/dos/dos_types.h"
 #include "platform/dos/machine.h"
 
+// Set by the int 24h entry (interrupt_entries.S) when DOS reported a critical error.
+extern "C" volatile uint8_t pell_critical_pending;
+
 namespace dos::real {
 
 // The registers of one int 21h call; DS and ES are the data segment unless a service says
@@ -49,8 +52,25 @@ DosResult<uint16_t> AxOrError(Registers& registers);
 // One call that answers nothing but success, or the error when the carry flag is set.
 DosResult<void> NothingOrError(Registers& registers);
 
-// A DOS path as an ASCIIZ string; DOS stops at the NUL.
-std::string Asciiz(std::string_view path);
+// A text as a DOS service reads it in the data segment: its characters and the byte that ends it,
+// a NUL for a path (ASCIIZ; DOS stops at the first NUL), a CR for a line. A text that fits the
+// room beside it (every path DOS takes does) is copied there, on the stack, so that a service
+// call allocates nothing; a longer one is held in the heap.
+class DosText {
+ public:
+  explicit DosText(std::string_view text, char end = '\0');
+  ~DosText() {
+    if (data_ != room_) delete[] data_;
+  }
+  DosText(const DosText&) = delete;
+  DosText& operator=(const DosText&) = delete;
+  const char* data() const { return data_; }
+
+ private:
+  static constexpr size_t kRoom = 160;
+  char room_[kRoom];
+  char* data_;
+};
 
 // The critical error recorded by the int 24h entry, if one came since the last look.
 bool TakeCriticalError(CriticalError& error);

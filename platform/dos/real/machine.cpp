@@ -19,7 +19,6 @@ extern dos::TrapHandler pell_trap_handlers[4];
 extern uint16_t pell_critical_attributes;
 extern uint8_t pell_critical_type;
 extern uint8_t pell_critical_code;
-extern volatile uint8_t pell_critical_pending;
 extern uint8_t pell_critical_answer;
 extern uint32_t pell_vector_count;
 extern uint32_t pell_vector_numbers[];
@@ -91,16 +90,23 @@ Vector GetVector(uint8_t number) {
 
 namespace {
 
+// The vectors the program has changed, a bit each.
+std::array<uint8_t, 256 / 8>& RecordedVectors() {
+  static std::array<uint8_t, 256 / 8> recorded{};
+  return recorded;
+}
+
+uint8_t RecordedBit(uint8_t number) {
+  return static_cast<uint8_t>(1U << (number % 8));
+}
+
 // The first time the program changes a vector, what it held before is recorded where the
 // critical-error entry finds it: if DOS ends the program from there, the entry writes it back.
-// A vector set once is known by a bit, so that setting it again at each interpreter call costs
-// no search of the record.
-void RecordOriginal(uint8_t number) {
-  static std::array<uint8_t, 256 / 8> recorded{};
-  uint8_t& byte = recorded[number / 8];
-  const auto bit = static_cast<uint8_t>(1U << (number % 8));
-  if ((byte & bit) != 0) return;
-  byte = static_cast<uint8_t>(byte | bit);
+// A vector set once is known by its bit, so that setting it again at each interpreter call costs
+// no search of the record, nor this call.
+[[gnu::noinline]] void RecordOriginal(uint8_t number) {
+  uint8_t& byte = RecordedVectors()[number / 8];
+  byte = static_cast<uint8_t>(byte | RecordedBit(number));
   if (pell_vector_count == kRecordedVectors) return;  // the program changes 17 at most
   pell_vector_originals[pell_vector_count] = GetVector(number).address;
   pell_vector_numbers[pell_vector_count] = number;
@@ -116,7 +122,7 @@ void RecordOriginal(uint8_t number) {
 // again around every interpreter call, some thirty a call, and a DOS call costs an emulator
 // far more than the store (the critical-error entry writes the table the same way).
 void SetVector(uint8_t number, Vector vector) {
-  RecordOriginal(number);
+  if ((RecordedVectors()[number / 8] & RecordedBit(number)) == 0) RecordOriginal(number);
   asm volatile(
       "pushw %%es\n\t"
       "pushw $0\n\t"

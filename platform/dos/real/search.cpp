@@ -100,7 +100,7 @@ FindEntry EntryOf(const FindArea& area) {
 DosResult<void> ForEachMatch(std::string_view pattern, FindVisitor visit, void* context) {
   FindArea area{};
   SetTransferArea(area);
-  std::string name = real::Asciiz(pattern);
+  const real::DosText name(pattern);
   real::Registers r;
   r.ax = 0x4E00;
   r.cx = kSearchAttributes;
