@@ -128,7 +128,9 @@ std::variant<std::string, ErrorNumber> CompleteFileName(std::string_view name, c
   // "C:", the directory's parts and the name, each after a backslash: one string, its room taken
   // once.
   std::string path{current_drive, ':'};
-  path.reserve(path.size() + directory->size() + 1 + kNameCharacters + 1 + kExtensionCharacters);
+  // The backslash before the directory's first part, and the one before the name.
+  path.reserve(path.size() + 1 + directory->size() + 1 + kNameCharacters + 1 +
+               kExtensionCharacters);
   if (!AppendDirectory(path, *directory) || !AppendName(path, name)) {
     return ErrorNumber::BadFileName;
   }

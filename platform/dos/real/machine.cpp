@@ -120,7 +120,8 @@ uint8_t RecordedBit(uint8_t number) {
 // The vector written straight into the interrupt table at 0000:number*4, in one dword store with
 // interrupts off, which is what 25h does: the program gives its vectors back and takes them
 // again around every interpreter call, some thirty a call, and a DOS call costs an emulator
-// far more than the store (the critical-error entry writes the table the same way).
+// far more than the store (the critical-error entry, too, writes the table directly with
+// interrupts off).
 void SetVector(uint8_t number, Vector vector) {
   if ((RecordedVectors()[number / 8] & RecordedBit(number)) == 0) RecordOriginal(number);
   asm volatile(

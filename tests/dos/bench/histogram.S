@@ -1,4 +1,4 @@
-# HISTOGRAM file program [tail]: runs the program (the whole path, with its extension) with the
+# HISTO file program [tail]: runs the program (the whole path, with its extension) with the
 # given tail, as STEPS does, and writes to the file how many of the instructions that ran with
 # the trap flag set were at each 16 bytes of the code segment where the first of them ran (the
 # program's own: its children run in segments of their own): 4,096 little-endian 32-bit counts,
@@ -43,7 +43,7 @@ on_step:                                # the stack: BP, IP, CS, flags of the tr
         pop     %bp
         iret
 
-        ToolEnd "HISTOGRAM file program [tail]"
+        ToolEnd "HISTO file program [tail]"
 code_segment:
         .word   0
 old_step:

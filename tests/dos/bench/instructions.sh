@@ -79,7 +79,8 @@ for name in Z $([ "$profile" = 0 ] || echo Y); do
 done
 for size in 1 2 $([ "$profile" = 0 ] || echo 3 4); do
   moved=$(find "$work/c/DEST$size" -name 'Z*.TXT' | wc -l)
-  [ "$moved" -eq $(((2 - size % 2) * files)) ] || { echo "$0: a move left $moved files" >&2; exit 1; }
+  [ "$moved" -eq $(((2 - size % 2) * files)) ] ||
+    { echo "$0: a move left $moved files" >&2; exit 1; }
 done
 echo "$program with $interpreter, $files and $((2 * files)) files; instructions:"
 printf '%-34s %9d\n' "$interpreter /C EXIT" "$(count 1)"

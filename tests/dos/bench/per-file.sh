@@ -15,8 +15,8 @@
 # a change of the machine's load falls on all pieces alike. Per file = (piece - the median empty
 # start) / files. Printed: the load average at the start and the end, per piece the least, the
 # median and the greatest time a file over the rounds, and the move, floor1k and floor5k over the
-# floor (the median of the rounds' own ratios, and their least and greatest). Every move, floor and delete run is
-# checked to have moved (or deleted) every file.
+# floor (the median of the rounds' own ratios, and their least and greatest). Every move, floor
+# and delete run is checked to have moved (or deleted) every file.
 #
 #   per-file.sh [-n files] [-r rounds] [-u] [-b build-dos] [-t tools-dir]
 #

@@ -7,11 +7,15 @@
         .include "frame.inc"
         ToolStart
         mov     $stack_top, %sp         # the stack inside the part of the block kept below
+        call    TailStart               # the tail's carriage return, found before the words are
+7:      cmpb    $0x0d, (%si)            # ended in place: when the first word ends there, DI is
+        je      8f                      # past it and there is no second word
+        inc     %si
+        jmp     7b
+8:      mov     %si, tail_end
         DecimalArgument
         mov     %ax, remaining
-        movzbw  0x80, %ax               # the tail's carriage return: when the first word ended
-        add     $0x81, %ax              # there, DI is past it and there is no second word
-        cmp     %ax, %di
+        cmp     tail_end, %di
         ja      1f
         mov     %di, %si
         call    NextWord
@@ -83,6 +87,8 @@ parameters:
 remaining:
         .word   0
 thousands:
+        .word   0
+tail_end:
         .word   0
         .bss
         .skip   512
