@@ -14,14 +14,7 @@
         # The count in decimal, from the last digit down.
         movl    count, %eax
         mov     $digits_end, %di
-        movl    $10, %ecx
-3:      xorl    %edx, %edx
-        divl    %ecx
-        add     $'0', %dl
-        dec     %di
-        mov     %dl, (%di)
-        testl   %eax, %eax
-        jnz     3b
+        call    FormatDecimal
         mov     %di, %dx
         mov     $0x09, %ah              # 09h write string: DS:DX, ended by '$'
         int     $0x21

@@ -9,6 +9,7 @@
         mov     0x02, %ax               # PSP:0002, the first segment beyond the block
         mov     %cs, %bx
         sub     %bx, %ax
+        movzwl  %ax, %eax
         mov     $text_end, %di
         call    FormatDecimal
         mov     %bp, %dx
@@ -18,19 +19,6 @@
         mov     %di, %si
         call    WriteNewFile
         jmp     Exit
-
-# FormatDecimal: AX = a number, DI = where its text is to end. Writes the digits before DI
-# and returns DI = the first of them. Changes AX, BX, DX.
-FormatDecimal:
-        mov     $10, %bx
-1:      xor     %dx, %dx
-        div     %bx
-        add     $'0', %dl
-        dec     %di
-        mov     %dl, (%di)
-        test    %ax, %ax
-        jnz     1b
-        ret
 
         ToolEnd "MEMFREE file"
         .ascii  "00000"
